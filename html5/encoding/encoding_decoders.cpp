@@ -5,6 +5,8 @@
 // bytes at a time.
 #include "html5/encoding/encoding_decoders.h"
 
+#include "html5/encoding/utf8_output.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +17,6 @@ namespace {
 #include "html5/encoding/encoding_windows_1252.inc"
 
 using byte_ptr = const unsigned char*;
-
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 constexpr std::uint64_t every_byte(unsigned char b) {
   return 0x0101010101010101ULL * b;
@@ -52,24 +52,6 @@ byte_ptr end_line_at_cr(std::string& out, byte_ptr cr, byte_ptr end) {
   out += '\n';
   byte_ptr next = cr + 1;
   return next < end && *next == '\n' ? next + 1 : next;
-}
-
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // --- UTF-8 -------------------------------------------------------------------
@@ -205,38 +187,32 @@ constexpr bool is_trail_surrogate(char16_t unit) {
 /// afresh; a lone trail surrogate is an error; at the end, a pending lead
 /// surrogate or odd byte is one error.
 template <bool big_endian>
-void decode_utf16(std::string_view bytes, std::string& out) {
+void decode_utf16(std::string_view bytes, std::string& text) {
   auto p = reinterpret_cast<byte_ptr>(bytes.data());
   byte_ptr end = p + (bytes.size() & ~std::size_t{1});
-  char16_t lead = 0;      // a lead surrogate waiting for its trail, or 0
-  bool after_cr = false;  // the last code point written was a CR (as LF)
+  utf8_output out(text);
+  char16_t lead = 0;  // a lead surrogate waiting for its trail, or 0
   for (; p != end; p += 2) {
     auto unit = static_cast<char16_t>(big_endian ? (p[0] << 8) | p[1]
                                                  : p[0] | (p[1] << 8));
     if (lead != 0) {
       char16_t pending = lead;
       lead = 0;
-      after_cr = false;
       if (is_trail_surrogate(unit)) {
-        append_code_point(
-            out, 0x10000 + ((pending - 0xD800) << 10) + (unit - 0xDC00));
+        out.put(0x10000 + ((pending - 0xD800) << 10) + (unit - 0xDC00));
         continue;
       }
-      out += replacement_character;
+      out.put_error();
     }
     if (is_lead_surrogate(unit)) {
       lead = unit;
     } else if (is_trail_surrogate(unit)) {
-      out += replacement_character;
-      after_cr = false;
-    } else if (unit == '\n' && after_cr) {
-      after_cr = false;
+      out.put_error();
     } else {
-      after_cr = unit == '\r';
-      append_code_point(out, after_cr ? U'\n' : unit);
+      out.put(unit);
     }
   }
-  if (lead != 0 || bytes.size() % 2 != 0) out += replacement_character;
+  if (lead != 0 || bytes.size() % 2 != 0) out.put_error();
 }
 
 }  // namespace
