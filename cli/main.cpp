@@ -183,9 +183,6 @@ class driver {
   /// --html5 could not read or typeset as the page asked is said without
   /// failing the conversion.
   void report_status(const conversion_status& status, std::string_view input) {
-    if (!status.unsupported_encoding.empty()) {
-      report(messages::unsupported_encoding(status.unsupported_encoding));
-    }
     if (status.untypeset_characters > 0) {
       report(
           messages::untypeset_characters(input, status.untypeset_characters));

@@ -37,10 +37,6 @@ inline std::string output_is_input(std::string_view output,
 inline std::string unknown_encoding(std::string_view label) {
   return "unknown encoding " + std::string(label) + ".";
 }
-/// A declared or requested encoding that tagweave cannot decode.
-inline std::string unsupported_encoding(std::string_view name) {
-  return "encoding " + std::string(name) + " is not supported: read as UTF-8.";
-}
 /// --html5: characters written as placeholders, once per document.
 inline std::string untypeset_characters(std::string_view input,
                                         std::size_t count) {

@@ -1053,6 +1053,7 @@ TEST(TagweaveCommandLine, Html5HeaderAndFooterTextStandOnLinesOfTheirOwn) {
 TEST(TagweaveCommandLine, Html5Mode) {
   const std::string page = "<title>T</title><p>caf\xC3\xA9 &amp; more";
   const std::string latin1 = "<p>caf\xE9";
+  const std::string koi8_r = "<p>\xCD\xC9\xD2";  // "мир"
   const std::string linked =
       "<a href='https://h/'>web</a> <a href='page.html#s'>up</a><p id=s>x";
   document_options own_file;
@@ -1079,12 +1080,13 @@ TEST(TagweaveCommandLine, Html5Mode) {
        .setup = {file("page.html", page)},
        .err = "unknown encoding bogus.\n",
        .status = 1},
-      {.name = "an encoding tagweave cannot decode is read as UTF-8, said once",
+      {.name = "a page in an encoding it declares is read in it, silently",
        .args = {"--html5", "page.html"},
-       .setup = {file("page.html", "<meta charset=shift_jis>" + page)},
-       .err = "encoding Shift_JIS is not supported: read as UTF-8.\n",
+       .setup = {file("page.html", "<meta charset=koi8-r>" + koi8_r)},
+       .err = "page.html: 3 characters cannot be typeset with the document's "
+              "fonts and are shown by code point.\n",
        .created = {file("page.tex",
-                        html5_document("<meta charset=shift_jis>" + page))}},
+                        html5_document("<meta charset=koi8-r>" + koi8_r))}},
       {.name = "a link's URL goes in a footnote; a link to the page's own "
                "file with a fragment jumps inside it",
        .args = {"--html5", "page.html"},
@@ -1109,6 +1111,55 @@ TEST(TagweaveCommandLine, Html5Mode) {
 /// An existing output is replaced only by a whole new document: whatever
 /// fails while converting or writing, in either mode, leaves it as it was,
 /// and no new file is left beside it (every case compares the whole folder).
+/// Pages in legacy encodings, each declared in one of the two forms of
+/// <meta>: their letters reach the .tex (where the character table has no
+/// glyph for them, as the code point pdflatex shows), and it compiles.
+TEST(TagweaveCommandLine, Html5PagesInLegacyEncodingsReachTheTex) {
+  struct legacy_page {
+    std::string name;
+    std::string html;
+    std::vector<std::string> in_tex;
+  };
+  const legacy_page pages[] = {
+      {"greek.html",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+       "charset=iso-8859-7\"><title>\xE1\xE2</title><p>\xC1\xE8\xE7\xED\xE1\r\n"
+       "\xB6\xF1\xE1 \xA4",
+       {"\\texorpdfstring{\\ensuremath{\\alpha}}{\xCE\xB1}",  // alpha
+        "\\texorpdfstring{\\ensuremath{\\theta}}{\xCE\xB8}",  // theta
+        "\\texorpdfstring{\\'{A}}{\xCE\x86}",  // capital alpha, tonos
+        "\xE2\x82\xAC"}},                      // the euro sign
+      {"russian.html",
+       "<meta charset=koi8-r><title>\xF0</title><p>\xF0\xD2\xC9\xD7\xC5\xD4, "
+       "\xCD\xC9\xD2 \xA3",
+       {"\\twmissing{041F}\\twmissing{0440}\\twmissing{0438}",  // "При"
+        "\\twmissing{043C}\\twmissing{0438}\\twmissing{0440}",  // "мир"
+        "\\twmissing{0451}"}},
+  };
+  const std::string pdflatex = testing::find_on_path("pdflatex");
+  for (const legacy_page& page : pages) {
+    SCOPED_TRACE(page.name);
+    temp_dir dir;
+    dir.write(page.name, page.html);
+    program_run run = testing::run_program({.program = TAGWEAVE_BIN,
+                                            .args = {"--html5", page.name},
+                                            .directory = dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string tex_name = page.name.substr(0, page.name.size() - 5) + ".tex";
+    std::string tex = dir.read(tex_name);
+    for (const std::string& text : page.in_tex) {
+      EXPECT_NE(tex.find(text), std::string::npos) << text << "\n" << tex;
+    }
+    if (pdflatex.empty()) continue;
+    program_run latex = testing::run_program(
+        {.program = pdflatex,
+         .args = {"-interaction=nonstopmode", "-halt-on-error", tex_name},
+         .directory = dir.path()});
+    EXPECT_EQ(latex.status, 0) << latex.out;
+  }
+  if (pdflatex.empty()) std::printf("skipped pdflatex: not on PATH\n");
+}
+
 TEST(TagweaveCommandLine, AnOutputIsReplacedOnlyByAWholeDocument) {
   constexpr std::size_t mib = std::size_t{1} << 20;
   const std::string old = "KEEP\n";

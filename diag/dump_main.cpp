@@ -138,17 +138,12 @@ std::optional<std::string> decode(const dump_request& request,
   std::optional<std::string_view> label = request.encoding_label;
   if (request.what == view::html5_tokens) label = "utf-8";
   if (label) {
-    html5::label_lookup named = html5::lookup_label(*label);
-    if (!named.found && !named.known_other) {
+    if (!html5::lookup_label(*label).found) {
       report(messages::unknown_encoding(*label));
       return std::nullopt;
     }
   }
-  html5::decoded_input decoded = html5::decode_input(bytes, label);
-  if (!decoded.unsupported.empty()) {
-    report(messages::unsupported_encoding(decoded.unsupported));
-  }
-  return std::move(decoded.text);
+  return html5::decode_input(bytes, label).text;
 }
 
 int run(int argc, char* argv[]) {

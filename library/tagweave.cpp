@@ -13,8 +13,7 @@ namespace tagweave {
 std::string_view version() { return TAGWEAVE_VERSION; }
 
 bool is_encoding_label(std::string_view label) {
-  html5::label_lookup named = html5::lookup_label(label);
-  return named.found || named.known_other;
+  return html5::lookup_label(label).found.has_value();
 }
 
 namespace {

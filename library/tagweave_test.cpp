@@ -87,8 +87,9 @@ TEST(Library, EncodingLabels) {
   };
   const label_case cases[] = {
       {"utf-8", true},
-      {" Latin1 ", true},   // white space and case do not matter
-      {"shift_jis", true},  // known, though not decoded
+      {" Latin1 ", true},  // white space and case do not matter
+      {"shift_jis", true},
+      {"iso-2022-kr", true},  // the replacement encoding's
       {"utf-9", false},
       {"", false},
   };

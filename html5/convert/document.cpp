@@ -16,14 +16,10 @@ namespace tagweave {
 namespace {
 
 /// The encoding label to decode with: the option's, which must name an
-/// encoding (the public header says so), or none: the document's own is
-/// sniffed.
+/// encoding (the public header says so; decoding throws otherwise), or
+/// none: the document's own is sniffed.
 std::optional<std::string_view> usable_label(const document_options& options) {
   if (!options.encoding) return std::nullopt;
-  html5::label_lookup named = html5::lookup_label(*options.encoding);
-  if (!named.found && !named.known_other) {
-    throw std::invalid_argument("unknown encoding " + *options.encoding);
-  }
   return std::string_view(*options.encoding);
 }
 
@@ -54,7 +50,6 @@ conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
   conversion_status status;
   html5::decoded_input decoded =
       html5::decode_owned_input(std::move(bytes), usable_label(options));
-  status.unsupported_encoding = std::move(decoded.unsupported);
   html5::document doc = html5::parse_document(std::move(decoded.text));
 
   latex2e::escape_state title_escape;

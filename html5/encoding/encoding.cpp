@@ -8,18 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace tagweave::html5 {
 namespace {
 
-struct standard_encoding {
-  std::string_view name;
-  std::optional<encoding> decoded;
-};
-
 struct encoding_label {
   std::string_view label;
-  std::uint8_t encoding_index;  ///< into standard_encodings
+  encoding named;
 };
 
 #include "html5/encoding/encoding_label_table.inc"
@@ -43,22 +39,6 @@ sniffed_encoding sniff_byte_order_mark(std::string_view bytes) {
   return {};
 }
 
-/// The text an unsupported encoding is named by in a message: the
-/// standard's name, or the label itself when it names nothing.
-std::string unsupported_name(const label_lookup& l, std::string_view label) {
-  if (l.known_other) return std::string(l.canonical_name);
-  std::string_view given = trimmed(label);
-  return given.empty() ? "(an empty label)" : std::string(given);
-}
-
-/// Room for the output of a whole input: UTF-8 and windows-1252 text is
-/// mostly ASCII, one byte out per byte in; two UTF-16 bytes become at most
-/// three. Rarer growth (U+FFFD for one bad byte, say) is left to the string.
-std::size_t expected_output_size(encoding e, std::size_t input_size) {
-  bool utf16 = e == encoding::utf16le || e == encoding::utf16be;
-  return utf16 ? input_size / 2 * 3 + 3 : input_size + input_size / 8;
-}
-
 }  // namespace
 
 label_lookup lookup_label(std::string_view label) {
@@ -73,15 +53,12 @@ label_lookup lookup_label(std::string_view label) {
       std::begin(encoding_labels), std::end(encoding_labels), key,
       [](const encoding_label& e, std::string_view k) { return e.label < k; });
   if (entry == std::end(encoding_labels) || entry->label != key) return {};
-  const standard_encoding& named = standard_encodings[entry->encoding_index];
-  return {named.decoded, !named.decoded, named.name};
+  return {entry->named, name_of(entry->named)};
 }
 
 std::string_view name_of(encoding e) {
-  for (const standard_encoding& s : standard_encodings) {
-    if (s.decoded == e) return s.name;
-  }
-  return {};
+  static_assert(std::size(encoding_names) == encoding_count);
+  return encoding_names[static_cast<std::size_t>(e)];
 }
 
 sniffed_encoding sniff_encoding(std::string_view bytes, std::size_t window) {
@@ -149,24 +126,27 @@ void normalize_newlines_in_place(std::string& text) {
   text.resize(out);
 }
 
+/// The encoding `label` names; throws std::invalid_argument for junk.
+encoding requested_encoding(std::string_view label) {
+  label_lookup named = lookup_label(label);
+  if (!named.found) {
+    throw std::invalid_argument("unknown encoding " + std::string(label));
+  }
+  return *named.found;
+}
+
 /// Which encoding to decode with: the byte order mark's, the label's or
-/// the prescan's; sets `result.used` and `result.unsupported`, and returns
-/// the length of the byte order mark.
+/// the prescan's, else UTF-8; sets `result.used` and returns the length of
+/// the byte order mark.
 std::size_t choose_encoding(std::string_view bytes,
                             std::optional<std::string_view> override_label,
                             decoded_input& result) {
+  if (override_label) result.used = requested_encoding(*override_label);
   sniffed_encoding sniffed = sniff_byte_order_mark(bytes);
-  if (sniffed.bom_length == 0) {
-    sniffed.found = override_label
-                        ? lookup_label(*override_label)
-                        : prescan_for_encoding(bytes.substr(0, prescan_window));
+  if (sniffed.bom_length == 0 && !override_label) {
+    sniffed.found = prescan_for_encoding(bytes.substr(0, prescan_window));
   }
-  if (sniffed.found.found) {
-    result.used = *sniffed.found.found;
-  } else if (override_label || sniffed.found.known_other) {
-    result.unsupported =
-        unsupported_name(sniffed.found, override_label.value_or(""));
-  }
+  if (sniffed.found.found) result.used = *sniffed.found.found;
   return sniffed.bom_length;
 }
 
@@ -191,7 +171,7 @@ decoded_input decode_input(std::string_view bytes,
   decoded_input result;
   std::size_t bom = choose_encoding(bytes, override_label, result);
   std::string_view body = bytes.substr(bom);
-  result.text.reserve(expected_output_size(result.used, body.size()));
+  result.text.reserve(expected_output_size(result.used, body));
   decode_to_utf8(result.used, body, result.text);
   return result;
 }

@@ -11,23 +11,71 @@
 
 namespace tagweave::html5 {
 
-enum class encoding { utf8, utf16le, utf16be, windows1252 };
+/// Every encoding of the Encoding standard, in the order of its table of
+/// names and labels. make_encoding_label_table.py checks that this list and
+/// the standard's agree (the enumerator is the name in lowercase, '-' left
+/// out between a letter and a digit and '_' elsewhere).
+enum class encoding {
+  utf8,
+  // The legacy single-byte encodings.
+  ibm866,
+  iso8859_2,
+  iso8859_3,
+  iso8859_4,
+  iso8859_5,
+  iso8859_6,
+  iso8859_7,
+  iso8859_8,
+  iso8859_8_i,
+  iso8859_10,
+  iso8859_13,
+  iso8859_14,
+  iso8859_15,
+  iso8859_16,
+  koi8_r,
+  koi8_u,
+  macintosh,
+  windows874,
+  windows1250,
+  windows1251,
+  windows1252,
+  windows1253,
+  windows1254,
+  windows1255,
+  windows1256,
+  windows1257,
+  windows1258,
+  x_mac_cyrillic,
+  // The legacy multi-byte encodings.
+  gbk,
+  gb18030,
+  big5,
+  euc_jp,
+  iso2022_jp,
+  shift_jis,
+  euc_kr,
+  // The rest.
+  replacement,
+  utf16be,
+  utf16le,
+  x_user_defined,
+};
+
+/// How many encodings the Encoding standard has.
+inline constexpr std::size_t encoding_count =
+    static_cast<std::size_t>(encoding::x_user_defined) + 1;
 
 /// The encoding the Encoding standard's label table gives `label` (ASCII
-/// whitespace trimmed, ASCII case-insensitive), among the ones we decode:
-/// every label of UTF-8, UTF-16LE, UTF-16BE and windows-1252 (which includes
-/// "iso-8859-1", "latin1", "us-ascii", "ascii", "cp1252", "x-cp1252", ...).
-/// `known_other` is set when the label names another encoding of the
-/// standard (e.g. "shift_jis", "iso-8859-2", "replacement"); both empty for
-/// junk.
+/// whitespace trimmed, ASCII case-insensitive): every one of its labels
+/// ("utf-8", "latin1", "koi8-r", "shift_jis", "iso-2022-kr" for
+/// replacement, ...). Both members are empty for junk.
 struct label_lookup {
   std::optional<encoding> found;
-  bool known_other = false;
   std::string_view canonical_name;  ///< the standard's name, for messages
 };
 label_lookup lookup_label(std::string_view label);
 
-/// The Encoding standard's name of one of ours ("UTF-8", "windows-1252").
+/// The Encoding standard's name of an encoding ("UTF-8", "windows-1252").
 std::string_view name_of(encoding e);
 
 struct decoded_input {
@@ -35,18 +83,14 @@ struct decoded_input {
   /// become LF.
   std::string text;
   encoding used = encoding::utf8;
-  /// Non-empty when the document declared (or the caller asked for) an
-  /// encoding we cannot decode: its name; the bytes were then read as UTF-8.
-  /// The caller says so once on standard error.
-  std::string unsupported;
 };
 
 /// Decodes a whole file. A byte order mark (UTF-8, UTF-16LE, UTF-16BE; it is
 /// removed) decides first, as in the HTML standard, where it precedes even
 /// the user's choice. Then `override_label` (the --encoding option), if
-/// given, is used (a junk label counts as unsupported; the caller may reject
-/// it before). Otherwise the prescan of the first prescan_window bytes
-/// (sniff_encoding), else UTF-8.
+/// given, is used; it must be a label (lookup_label finds it), or this
+/// throws std::invalid_argument. Otherwise the prescan of the first
+/// prescan_window bytes (sniff_encoding), else UTF-8.
 decoded_input decode_input(
     std::string_view bytes,
     std::optional<std::string_view> override_label = std::nullopt);

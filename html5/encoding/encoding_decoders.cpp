@@ -1,3 +1,5 @@
+// The decoders of UTF-8, UTF-16, the single-byte encodings, x-user-defined
+// and replacement, and the way to the multi-byte ones (multibyte_decoders.h).
 // Decoders that copy runs: the bytes that pass through unchanged (ASCII
 // other than CR, and for UTF-8 every well-formed sequence) are appended to
 // the output a run at a time; only CR, errors and bytes that need
@@ -5,16 +7,16 @@
 // bytes at a time.
 #include "html5/encoding/encoding_decoders.h"
 
+#include "html5/encoding/multibyte_decoders.h"
 #include "html5/encoding/utf8_output.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tagweave::html5 {
 namespace {
-
-#include "html5/encoding/encoding_windows_1252.inc"
 
 using byte_ptr = const unsigned char*;
 
@@ -123,7 +125,14 @@ void decode_utf8(std::string_view bytes, std::string& out) {
   append(out, run, end);
 }
 
-// --- windows-1252 ------------------------------------------------------------
+// --- Single-byte encodings ---------------------------------------------------
+
+struct single_byte_index {
+  encoding named;
+  char16_t high_half[128];
+};
+
+#include "html5/encoding/encoding_single_byte_indexes.inc"
 
 /// A code point of the high half as UTF-8 bytes.
 struct utf8_char {
@@ -143,19 +152,117 @@ constexpr utf8_char utf8_of(char16_t c) {
           3};
 }
 
-constexpr std::array<utf8_char, 128> make_windows_1252_utf8() {
-  std::array<utf8_char, 128> table{};
+/// Bytes 0x80 to 0xFF of one encoding, already in UTF-8.
+using high_half_utf8 = std::array<utf8_char, 128>;
+
+/// An index as UTF-8; a byte without a pointer is the decoder's error,
+/// U+FFFD.
+constexpr high_half_utf8 utf8_of_index(const char16_t (&points)[128]) {
+  high_half_utf8 table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = utf8_of(windows_1252_high_half[i]);
+    table[i] = utf8_of(points[i] != 0 ? points[i] : u'\uFFFD');
   }
   return table;
 }
 
-/// index-windows-1252, already in UTF-8.
-constexpr std::array<utf8_char, 128> windows_1252_utf8 =
-    make_windows_1252_utf8();
+/// x-user-defined's decoder maps byte b of the high half to U+F780 + b -
+/// 0x80, a range of the Private Use Area.
+constexpr high_half_utf8 x_user_defined_utf8() {
+  high_half_utf8 table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = utf8_of(static_cast<char16_t>(0xF780 + i));
+  }
+  return table;
+}
 
-void decode_windows_1252(std::string_view bytes, std::string& out) {
+/// Every encoding that maps each byte to one code point by a table: the
+/// legacy single-byte encodings, then x-user-defined.
+constexpr std::size_t single_byte_table_count =
+    std::size(single_byte_indexes) + 1;
+
+constexpr std::array<high_half_utf8, single_byte_table_count>
+make_single_byte_tables() {
+  std::array<high_half_utf8, single_byte_table_count> tables{};
+  for (std::size_t i = 0; i < std::size(single_byte_indexes); ++i) {
+    tables[i] = utf8_of_index(single_byte_indexes[i].high_half);
+  }
+  tables.back() = x_user_defined_utf8();
+  return tables;
+}
+
+constexpr std::array<high_half_utf8, single_byte_table_count>
+    single_byte_tables = make_single_byte_tables();
+
+/// Which of single_byte_tables each encoding decodes with, or -1.
+constexpr std::array<int, encoding_count> make_single_byte_slots() {
+  std::array<int, encoding_count> slots{};
+  slots.fill(-1);
+  for (std::size_t i = 0; i < std::size(single_byte_indexes); ++i) {
+    slots[static_cast<std::size_t>(single_byte_indexes[i].named)] =
+        static_cast<int>(i);
+  }
+  slots[static_cast<std::size_t>(encoding::x_user_defined)] =
+      static_cast<int>(single_byte_table_count - 1);
+  return slots;
+}
+
+constexpr std::array<int, encoding_count> single_byte_slots =
+    make_single_byte_slots();
+
+/// The table `e` decodes with, or null when it is not a single-byte one.
+const high_half_utf8* single_byte_table(encoding e) {
+  int slot = single_byte_slots[static_cast<std::size_t>(e)];
+  return slot < 0 ? nullptr : &single_byte_tables[slot];
+}
+
+/// The exact size of a single-byte decoder's output before line ends fold.
+std::size_t single_byte_output_size(const high_half_utf8& table,
+                                    std::string_view bytes) {
+  std::size_t size = bytes.size();
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) size += table[b - 0x80].size - 1;
+  }
+  return size;
+}
+
+/// How much decoded text gathers on the stack before it is appended: one
+/// append per this many bytes rather than one per character.
+constexpr std::size_t staging_bytes = 256;
+
+/// From a high byte: decodes bytes one by one, ASCII included, until a CR,
+/// the end or a run of eight ASCII bytes (where skip_plain_ascii goes
+/// faster). Returns where it stopped.
+byte_ptr decode_mixed_run(const high_half_utf8& table, byte_ptr p, byte_ptr end,
+                          std::string& out) {
+  // Room for one more character (always three bytes copied) past the mark.
+  char staged[staging_bytes + 3];
+  std::size_t size = 0;
+  int ascii_in_a_row = 0;
+  for (; p != end && *p != '\r' && ascii_in_a_row < 8; ++p) {
+    unsigned char b = *p;
+    if (b < 0x80) {
+      staged[size++] = static_cast<char>(b);
+      ++ascii_in_a_row;
+    } else {
+      const utf8_char& c = table[b - 0x80];
+      std::memcpy(staged + size, c.bytes.data(), 3);
+      size += c.size;
+      ascii_in_a_row = 0;
+    }
+    if (size >= staging_bytes) {
+      out.append(staged, size);
+      size = 0;
+    }
+  }
+  out.append(staged, size);
+  return p;
+}
+
+/// The single-byte decoder: ASCII as it is, a high byte through the table.
+/// No entry of a table is CR or LF, so line ends are ASCII's alone.
+void decode_single_byte(const high_half_utf8& table, std::string_view bytes,
+                        std::string& out) {
   auto p = reinterpret_cast<byte_ptr>(bytes.data());
   byte_ptr end = p + bytes.size();
   for (;;) {
@@ -163,13 +270,8 @@ void decode_windows_1252(std::string_view bytes, std::string& out) {
     p = skip_plain_ascii(p, end);
     append(out, run, p);
     if (p == end) break;
-    if (*p == '\r') {
-      p = end_line_at_cr(out, p, end);
-    } else {
-      const utf8_char& c = windows_1252_utf8[*p - 0x80];
-      out.append(c.bytes.data(), c.size);
-      ++p;
-    }
+    p = *p == '\r' ? end_line_at_cr(out, p, end)
+                   : decode_mixed_run(table, p, end, out);
   }
 }
 
@@ -215,14 +317,62 @@ void decode_utf16(std::string_view bytes, std::string& text) {
   if (lead != 0 || bytes.size() % 2 != 0) out.put_error();
 }
 
+// --- replacement
+// ---------------------------------------------------------------
+
+/// The replacement decoder: one error for the whole input, none for none.
+void decode_replacement(std::string_view bytes, std::string& out) {
+  if (!bytes.empty()) out += replacement_character;
+}
+
+// --- Multi-byte encodings (html5/encoding/multibyte_decoders.h) --------------
+
+/// The multi-byte decoder `e` uses, if it is one of those encodings. GBK
+/// decodes as gb18030: the Encoding standard's GBK decoder is gb18030's.
+std::optional<multibyte_encoding> multibyte_decoder_of(encoding e) {
+  switch (e) {
+    case encoding::gbk:
+    case encoding::gb18030: return multibyte_encoding::gb18030;
+    case encoding::big5: return multibyte_encoding::big5;
+    case encoding::euc_jp: return multibyte_encoding::euc_jp;
+    case encoding::iso2022_jp: return multibyte_encoding::iso_2022_jp;
+    case encoding::shift_jis: return multibyte_encoding::shift_jis;
+    case encoding::euc_kr: return multibyte_encoding::euc_kr;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void decode_to_utf8(encoding e, std::string_view bytes, std::string& out) {
+  if (const high_half_utf8* table = single_byte_table(e)) {
+    decode_single_byte(*table, bytes, out);
+  } else if (std::optional<multibyte_encoding> m = multibyte_decoder_of(e)) {
+    decode_multibyte(*m, bytes, out);
+  } else if (e == encoding::utf16le) {
+    decode_utf16<false>(bytes, out);
+  } else if (e == encoding::utf16be) {
+    decode_utf16<true>(bytes, out);
+  } else if (e == encoding::replacement) {
+    decode_replacement(bytes, out);
+  } else {
+    decode_utf8(bytes, out);
+  }
+}
+
+std::size_t expected_output_size(encoding e, std::string_view bytes) {
+  std::size_t n = bytes.size();
+  if (const high_half_utf8* table = single_byte_table(e)) {
+    return single_byte_output_size(*table, bytes);
+  }
+  if (multibyte_decoder_of(e)) return n + n / 2;
   switch (e) {
-    case encoding::utf8: decode_utf8(bytes, out); return;
-    case encoding::utf16le: decode_utf16<false>(bytes, out); return;
-    case encoding::utf16be: decode_utf16<true>(bytes, out); return;
-    case encoding::windows1252: decode_windows_1252(bytes, out); return;
+    case encoding::utf16le:
+    case encoding::utf16be: return n / 2 * 3 + 3;
+    case encoding::replacement: return replacement_character.size();
+    // Mostly ASCII, or valid and copied: one byte out per byte in, and a
+    // little room for replacement characters.
+    default: return n + n / 8;
   }
 }
 

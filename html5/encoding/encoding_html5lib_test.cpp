@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,15 +60,12 @@ enum class verdict { pass, beyond_window, fail };
 /// html5lib-tests were written for a browser whose default, when nothing
 /// is declared, is windows-1252; ours is UTF-8. So "nothing found" passes
 /// where they expect windows-1252. A declaration we find must name the
-/// expected encoding, and decode_input must then use it or, for one we do
-/// not decode, name it as unsupported.
+/// expected encoding, and decode_input must then decode with it.
 verdict judge(const encoding_test& test) {
-  std::string_view expected = lookup_label(test.expected).canonical_name;
+  std::optional<encoding> expected = lookup_label(test.expected).found;
   auto agrees = [&](const label_lookup& found) {
-    if (!found.found && !found.known_other) {
-      return expected == name_of(encoding::windows1252);
-    }
-    return found.canonical_name == expected;
+    if (!found.found) return expected == encoding::windows1252;
+    return found.found == expected;
   };
   label_lookup found = sniff_encoding(test.data).found;
   if (!agrees(found)) {
@@ -77,13 +75,9 @@ verdict judge(const encoding_test& test) {
                ? verdict::beyond_window
                : verdict::fail;
   }
-  decoded_input decoded = decode_input(test.data);
-  bool consistent =
-      found.found
-          ? decoded.used == *found.found && decoded.unsupported.empty()
-          : decoded.used == encoding::utf8 &&
-                decoded.unsupported == std::string(found.canonical_name);
-  return consistent ? verdict::pass : verdict::fail;
+  encoding used = decode_input(test.data).used;
+  return used == found.found.value_or(encoding::utf8) ? verdict::pass
+                                                      : verdict::fail;
 }
 
 class EncodingHtml5lib : public ::testing::TestWithParam<const char*> {};

@@ -24,8 +24,6 @@ constexpr char to_lower(unsigned char b) {
   return static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
 }
 
-bool is_encoding(const label_lookup& l) { return l.found || l.known_other; }
-
 /// The algorithm for extracting a character encoding from a meta element,
 /// over a content attribute's value (already lowercase: get an attribute
 /// lowers ASCII letters). Empty when it returns nothing or failure.
@@ -82,7 +80,7 @@ void meta_declaration::take(const std::string& name, const std::string& value) {
   } else if (name == "content") {
     if (std::exchange(seen_content_, true)) return;
     label_lookup from_content = encoding_from_content(value);
-    if (is_encoding(from_content) && !charset_) {
+    if (from_content.found && !charset_) {
       charset_ = from_content;
       need_pragma_ = true;
     }
@@ -95,12 +93,12 @@ void meta_declaration::take(const std::string& name, const std::string& value) {
 
 label_lookup meta_declaration::result() const {
   if (!need_pragma_ || (*need_pragma_ && !got_pragma_)) return {};
-  if (!is_encoding(*charset_)) return {};
+  if (!charset_->found) return {};
   if (charset_->found == encoding::utf16le ||
       charset_->found == encoding::utf16be) {
     return lookup_label("utf-8");
   }
-  if (charset_->canonical_name == "x-user-defined") {
+  if (charset_->found == encoding::x_user_defined) {
     return lookup_label("windows-1252");
   }
   return *charset_;
@@ -157,7 +155,7 @@ label_lookup prescanner::run() {
     } else if (looking_at_meta()) {
       label_lookup found;
       outcome = read_meta(found);
-      if (is_encoding(found)) return found;
+      if (found.found) return found;
     } else if (looking_at_tag()) {
       outcome = skip_tag();
     } else if (byte() == '<' &&

@@ -120,16 +120,13 @@ struct conversion_status {
   /// Characters no font of the preamble has, written as a placeholder that
   /// shows their code point.
   std::size_t untypeset_characters = 0;
-  /// The encoding the document declared (or `encoding` asked for) when
-  /// tagweave cannot decode it; the input was read as UTF-8.
-  std::string unsupported_encoding;
 
   bool whole() const { return !unterminated_tag && !stray_list_end; }
 };
 
 /// Whether `label` names an encoding ("utf-8", "Latin1", " ascii "), as the
-/// Encoding standard's labels do, whether or not tagweave decodes it: a
-/// label for which this is false makes an html5 conversion throw.
+/// Encoding standard's labels do; tagweave decodes every one. A label for
+/// which this is false makes an html5 conversion throw.
 TAGWEAVE_API bool is_encoding_label(std::string_view label);
 
 /// Receives the LaTeX in pieces, in order.
