@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -208,6 +209,71 @@ TEST(EncodingDecoders, Utf16MatchesTheStandardsDecoderOnEveryShortInput) {
                       << test_text::quoted(want);
       }
     });
+  }
+}
+
+/// Every encoding that decodes a byte at a time by a table.
+std::vector<encoding> table_driven_encodings() {
+  std::vector<encoding> all;
+  for (auto e = encoding::ibm866; e <= encoding::x_mac_cyrillic;
+       e = static_cast<encoding>(static_cast<int>(e) + 1)) {
+    all.push_back(e);
+  }
+  all.push_back(encoding::x_user_defined);
+  return all;
+}
+
+/// Bytes of every kind in runs of every length: high bytes alone and in
+/// runs longer than the decoder's staging buffer, ASCII in runs shorter and
+/// longer than a word, CR, LF and CR LF. The same every run (a fixed LCG).
+std::string mixed_bytes(std::size_t size) {
+  std::string out;
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  while (out.size() < size) {
+    std::uint32_t kind = next() % 6;
+    std::size_t run = kind == 0 ? 300 + next() % 400 : 1 + next() % 12;
+    for (std::size_t i = 0; i < run; ++i) {
+      switch (kind) {
+        case 0:
+        case 1: out += static_cast<char>(0x80 + next() % 128); break;
+        case 2:
+        case 3: out += static_cast<char>('a' + next() % 26); break;
+        case 4: out += "\r\n"; break;
+        default: out += next() % 2 ? '\r' : '\n'; break;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(EncodingDecoders, SingleByteRunsDecodeAsTheirBytesDoAlone) {
+  const std::string bytes = mixed_bytes(20000);
+  for (encoding e : table_driven_encodings()) {
+    SCOPED_TRACE(std::string(name_of(e)));
+    std::string want;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r') {
+        want += '\n';
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        continue;
+      }
+      want += decoded(e, bytes.substr(i, 1));
+    }
+    std::string got = decoded(e, bytes);
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(EncodingDecoders, SingleByteOutputSizeIsExactBeforeLineEndsFold) {
+  std::string bytes = mixed_bytes(5000);
+  std::erase(bytes, '\r');
+  for (encoding e : table_driven_encodings()) {
+    EXPECT_EQ(expected_output_size(e, bytes), decoded(e, bytes).size())
+        << name_of(e);
   }
 }
 

@@ -1,5 +1,6 @@
 // Decoding throughput: an ASCII page (LF and CR LF line ends), text that is
-// mostly multibyte UTF-8, a windows-1252 page and UTF-16. Sniffing reads at
+// mostly multibyte UTF-8, a windows-1252 page, a KOI8-R page (mostly high
+// bytes, each two bytes of UTF-8) and UTF-16. Sniffing reads at
 // most prescan_window bytes, so these measure the decoders.
 #include "html5/encoding/encoding.h"
 
@@ -45,6 +46,13 @@ constexpr std::string_view windows_1252_paragraph =
     "ade: \x93quoted\x94 text \x96 and "
     "\x80 5 for the r\xE9sum\xE9.</p>\n";
 
+/// Russian prose in KOI8-R ("Съешь же ещё этих мягких французских булок,
+/// да выпей чаю."): a high byte per letter, ASCII spaces and markup between.
+constexpr std::string_view koi8_r_paragraph =
+    "<p>\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 "
+    "\xCD\xD1\xC7\xCB\xC9\xC8 \xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 "
+    "\xC2\xD5\xCC\xCF\xCB, \xC4\xC1 \xD7\xD9\xD0\xC5\xCA \xDE\xC1\xC0.</p>\n";
+
 std::string utf16le_of_ascii(std::string_view ascii) {
   std::string out;
   for (char c : ascii) {
@@ -84,6 +92,10 @@ void BM_decode_windows_1252(benchmark::State& state) {
             "windows-1252");
 }
 
+void BM_decode_koi8_r(benchmark::State& state) {
+  decode_as(state, repeated_to(koi8_r_paragraph, size_of(state)), "koi8-r");
+}
+
 void BM_decode_utf16le(benchmark::State& state) {
   decode_as(state, utf16le_of_ascii(testing::mixed_page_of(size_of(state))),
             "utf-16le");
@@ -103,6 +115,7 @@ BENCHMARK(BM_decode_ascii_page)->Apply(with_sizes);
 BENCHMARK(BM_decode_ascii_page_crlf)->Apply(with_sizes);
 BENCHMARK(BM_decode_multibyte_utf8)->Apply(with_sizes);
 BENCHMARK(BM_decode_windows_1252)->Apply(with_sizes);
+BENCHMARK(BM_decode_koi8_r)->Apply(with_sizes);
 BENCHMARK(BM_decode_utf16le)->Apply(with_sizes);
 BENCHMARK(BM_sniff_and_decode_ascii_page)->Apply(with_sizes);
 
