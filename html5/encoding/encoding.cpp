@@ -171,7 +171,6 @@ decoded_input decode_input(std::string_view bytes,
   decoded_input result;
   std::size_t bom = choose_encoding(bytes, override_label, result);
   std::string_view body = bytes.substr(bom);
-  result.text.reserve(expected_output_size(result.used, body));
   decode_to_utf8(result.used, body, result.text);
   return result;
 }

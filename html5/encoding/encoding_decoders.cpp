@@ -155,24 +155,34 @@ constexpr utf8_char utf8_of(char16_t c) {
 /// Bytes 0x80 to 0xFF of one encoding, already in UTF-8.
 using high_half_utf8 = std::array<utf8_char, 128>;
 
-/// An index as UTF-8; a byte without a pointer is the decoder's error,
-/// U+FFFD.
-constexpr high_half_utf8 utf8_of_index(const char16_t (&points)[128]) {
-  high_half_utf8 table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = utf8_of(points[i] != 0 ? points[i] : u'\uFFFD');
+/// What a single-byte decoder reads a table from: each high byte's UTF-8,
+/// and how many bytes of UTF-8 beyond one every byte becomes (0 for ASCII),
+/// to size the output before it is written.
+struct single_byte_table {
+  high_half_utf8 utf8;
+  std::array<std::uint8_t, 256> extra_bytes;
+};
+
+/// The table of one high half: a code point for each byte, 0 where the
+/// index has no pointer (the decoder's error, U+FFFD).
+constexpr single_byte_table table_of(const char16_t (&points)[128]) {
+  single_byte_table table{};
+  for (std::size_t i = 0; i < table.utf8.size(); ++i) {
+    table.utf8[i] = utf8_of(points[i] != 0 ? points[i] : u'\uFFFD');
+    table.extra_bytes[0x80 + i] =
+        static_cast<std::uint8_t>(table.utf8[i].size - 1);
   }
   return table;
 }
 
 /// x-user-defined's decoder maps byte b of the high half to U+F780 + b -
 /// 0x80, a range of the Private Use Area.
-constexpr high_half_utf8 x_user_defined_utf8() {
-  high_half_utf8 table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = utf8_of(static_cast<char16_t>(0xF780 + i));
+constexpr single_byte_table x_user_defined_table() {
+  char16_t points[128] = {};
+  for (std::size_t i = 0; i < std::size(points); ++i) {
+    points[i] = static_cast<char16_t>(0xF780 + i);
   }
-  return table;
+  return table_of(points);
 }
 
 /// Every encoding that maps each byte to one code point by a table: the
@@ -180,17 +190,17 @@ constexpr high_half_utf8 x_user_defined_utf8() {
 constexpr std::size_t single_byte_table_count =
     std::size(single_byte_indexes) + 1;
 
-constexpr std::array<high_half_utf8, single_byte_table_count>
+constexpr std::array<single_byte_table, single_byte_table_count>
 make_single_byte_tables() {
-  std::array<high_half_utf8, single_byte_table_count> tables{};
+  std::array<single_byte_table, single_byte_table_count> tables{};
   for (std::size_t i = 0; i < std::size(single_byte_indexes); ++i) {
-    tables[i] = utf8_of_index(single_byte_indexes[i].high_half);
+    tables[i] = table_of(single_byte_indexes[i].high_half);
   }
-  tables.back() = x_user_defined_utf8();
+  tables.back() = x_user_defined_table();
   return tables;
 }
 
-constexpr std::array<high_half_utf8, single_byte_table_count>
+constexpr std::array<single_byte_table, single_byte_table_count>
     single_byte_tables = make_single_byte_tables();
 
 /// Which of single_byte_tables each encoding decodes with, or -1.
@@ -210,69 +220,62 @@ constexpr std::array<int, encoding_count> single_byte_slots =
     make_single_byte_slots();
 
 /// The table `e` decodes with, or null when it is not a single-byte one.
-const high_half_utf8* single_byte_table(encoding e) {
+const single_byte_table* single_byte_table_of(encoding e) {
   int slot = single_byte_slots[static_cast<std::size_t>(e)];
   return slot < 0 ? nullptr : &single_byte_tables[slot];
 }
 
-/// The exact size of a single-byte decoder's output before line ends fold.
-std::size_t single_byte_output_size(const high_half_utf8& table,
+/// The exact size of a single-byte decoder's output before line ends fold:
+/// words of ASCII are passed over, the bytes of others counted.
+std::size_t single_byte_output_size(const single_byte_table& table,
                                     std::string_view bytes) {
+  auto p = reinterpret_cast<byte_ptr>(bytes.data());
+  byte_ptr end = p + bytes.size();
   std::size_t size = bytes.size();
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80) size += table[b - 0x80].size - 1;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & every_byte(0x80)) == 0) continue;
+    for (int k = 0; k < 8; ++k) size += table.extra_bytes[p[k]];
   }
+  for (; p != end; ++p) size += table.extra_bytes[*p];
   return size;
 }
 
-/// How much decoded text gathers on the stack before it is appended: one
-/// append per this many bytes rather than one per character.
-constexpr std::size_t staging_bytes = 256;
-
-/// From a high byte: decodes bytes one by one, ASCII included, until a CR,
-/// the end or a run of eight ASCII bytes (where skip_plain_ascii goes
-/// faster). Returns where it stopped.
-byte_ptr decode_mixed_run(const high_half_utf8& table, byte_ptr p, byte_ptr end,
-                          std::string& out) {
-  // Room for one more character (always three bytes copied) past the mark.
-  char staged[staging_bytes + 3];
-  std::size_t size = 0;
-  int ascii_in_a_row = 0;
-  for (; p != end && *p != '\r' && ascii_in_a_row < 8; ++p) {
-    unsigned char b = *p;
-    if (b < 0x80) {
-      staged[size++] = static_cast<char>(b);
-      ++ascii_in_a_row;
-    } else {
-      const utf8_char& c = table[b - 0x80];
-      std::memcpy(staged + size, c.bytes.data(), 3);
-      size += c.size;
-      ascii_in_a_row = 0;
-    }
-    if (size >= staging_bytes) {
-      out.append(staged, size);
-      size = 0;
-    }
-  }
-  out.append(staged, size);
-  return p;
-}
-
 /// The single-byte decoder: ASCII as it is, a high byte through the table.
-/// No entry of a table is CR or LF, so line ends are ASCII's alone.
-void decode_single_byte(const high_half_utf8& table, std::string_view bytes,
+/// No entry of a table is CR or LF, so line ends are ASCII's alone. The
+/// output is sized first, then written in place.
+void decode_single_byte(const single_byte_table& table, std::string_view bytes,
                         std::string& out) {
+  std::size_t start = out.size();
+  // One byte more: a character's three bytes are always copied, though a
+  // two-byte one keeps only two; the next write or the final size drops
+  // the third.
+  out.resize(start + single_byte_output_size(table, bytes) + 1);
+  char* to = out.data() + start;
   auto p = reinterpret_cast<byte_ptr>(bytes.data());
   byte_ptr end = p + bytes.size();
-  for (;;) {
-    byte_ptr run = p;
-    p = skip_plain_ascii(p, end);
-    append(out, run, p);
-    if (p == end) break;
-    p = *p == '\r' ? end_line_at_cr(out, p, end)
-                   : decode_mixed_run(table, p, end, out);
+  while (p != end) {
+    unsigned char b = *p;
+    if (b >= 0x80) {
+      const utf8_char& c = table.utf8[b - 0x80];
+      std::memcpy(to, c.bytes.data(), 3);
+      to += c.size;
+      ++p;
+    } else if (b == '\r') {
+      *to++ = '\n';
+      ++p;
+      if (p != end && *p == '\n') ++p;  // CR LF is one line end
+    } else if (end - p >= 8 && plain_ascii_word(p)) {
+      std::memcpy(to, p, 8);  // ASCII text goes a word at a time
+      to += 8;
+      p += 8;
+    } else {
+      *to++ = static_cast<char>(b);
+      ++p;
+    }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // --- UTF-16 ------------------------------------------------------------------
@@ -345,9 +348,12 @@ std::optional<multibyte_encoding> multibyte_decoder_of(encoding e) {
 }  // namespace
 
 void decode_to_utf8(encoding e, std::string_view bytes, std::string& out) {
-  if (const high_half_utf8* table = single_byte_table(e)) {
-    decode_single_byte(*table, bytes, out);
-  } else if (std::optional<multibyte_encoding> m = multibyte_decoder_of(e)) {
+  if (const single_byte_table* table = single_byte_table_of(e)) {
+    decode_single_byte(*table, bytes, out);  // sizes its output itself
+    return;
+  }
+  if (out.empty()) out.reserve(expected_output_size(e, bytes));
+  if (std::optional<multibyte_encoding> m = multibyte_decoder_of(e)) {
     decode_multibyte(*m, bytes, out);
   } else if (e == encoding::utf16le) {
     decode_utf16<false>(bytes, out);
@@ -362,7 +368,7 @@ void decode_to_utf8(encoding e, std::string_view bytes, std::string& out) {
 
 std::size_t expected_output_size(encoding e, std::string_view bytes) {
   std::size_t n = bytes.size();
-  if (const high_half_utf8* table = single_byte_table(e)) {
+  if (const single_byte_table* table = single_byte_table_of(e)) {
     return single_byte_output_size(*table, bytes);
   }
   if (multibyte_decoder_of(e)) return n + n / 2;

@@ -13,10 +13,11 @@ namespace tagweave::html5 {
 
 /// Appends `bytes` (no byte order mark: the caller has removed it) decoded
 /// as `e` to `out`. Errors become U+FFFD as the Encoding standard's decoder
-/// for `e` emits them.
+/// for `e` emits them. Into an empty `out`, room for expected_output_size
+/// is reserved first.
 void decode_to_utf8(encoding e, std::string_view bytes, std::string& out);
 
-/// Room to reserve for decode_to_utf8's output. Exact for the single-byte
+/// Room for decode_to_utf8's output. Exact for the single-byte
 /// encodings (a count of each high byte's UTF-8 length, before line ends
 /// fold); for the others a bound on well-formed text (two UTF-16 bytes or
 /// two bytes of a multi-byte encoding become at most three), never more
