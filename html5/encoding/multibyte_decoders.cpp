@@ -364,8 +364,10 @@ class iso_2022_jp_decoder {
   /// over, true if a byte was restored and decoding goes on.
   bool decode_end() {
     switch (state_) {
-      case state::trail_byte: out_.put_error(); return false;
-      case state::escape_start: out_.put_error(); return false;
+      case state::trail_byte:    // a lead byte without its trail
+      case state::escape_start:  // a lone ESC
+        out_.put_error();
+        return false;
       case state::escape:
         // ESC and "$" or "(" at the end: the "$" or "(" is read again.
         --p_;

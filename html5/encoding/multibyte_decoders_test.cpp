@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -252,6 +256,482 @@ TEST(MultibyteDecoders, Iso2022Jp) {
       });
 }
 
+// --- Against the standard's decoders, step for step -------------------------
+// Each decoder's handler as the Encoding standard writes it: a byte at a
+// time from a queue to which bytes are restored, state kept between bytes.
+// Index lookups read the same tables as the decoders (checked on their own
+// against encoding_rs above and below); what this checks is the stepping.
+
+#include "html5/encoding/encoding_multibyte_tables.inc"
+
+constexpr int end_of_queue = -1;
+constexpr char32_t error = 0xFFFD;
+
+/// An I/O queue of bytes: read takes the first, restore puts bytes back in
+/// front in their order.
+class byte_queue {
+ public:
+  explicit byte_queue(std::string_view bytes) {
+    for (char c : bytes) bytes_.push_back(static_cast<unsigned char>(c));
+  }
+  int read() {
+    if (bytes_.empty()) return end_of_queue;
+    int b = bytes_.front();
+    bytes_.pop_front();
+    return b;
+  }
+  void restore(std::initializer_list<int> bytes) {
+    bytes_.insert(bytes_.begin(), bytes.begin(), bytes.end());
+  }
+
+ private:
+  std::deque<int> bytes_;
+};
+
+template <std::size_t size>
+char32_t lookup(const char16_t (&index)[size], std::uint32_t first,
+                long pointer) {
+  if (pointer < first || pointer - first >= static_cast<long>(size)) return 0;
+  return index[pointer - first];
+}
+
+char32_t big5_lookup(long pointer) {
+  char32_t c = lookup(index_big5, index_big5_first, pointer);
+  if (c == 0) return 0;
+  std::size_t i = static_cast<std::size_t>(pointer) - index_big5_first;
+  return (index_big5_plane_2[i / 8] >> (i % 8)) & 1 ? c + 0x20000 : c;
+}
+
+char32_t gb18030_ranges_lookup(long pointer) {
+  if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return 0;
+  if (pointer == 7457) return 0xE7C7;
+  if (pointer >= 189000)
+    return static_cast<char32_t>(0x10000 + pointer - 189000);
+  std::size_t i = 0;
+  while (i + 1 < std::size(index_gb18030_range_pointers) &&
+         index_gb18030_range_pointers[i + 1] <= pointer) {
+    ++i;
+  }
+  return static_cast<char32_t>(index_gb18030_range_code_points[i] + pointer -
+                               index_gb18030_range_pointers[i]);
+}
+
+bool in(long b, long low, long high) { return b >= low && b <= high; }
+bool ascii(int b) { return in(b, 0x00, 0x7F); }
+
+/// Runs `handler` (byte, queue, output) until it returns false (finished).
+template <typename Handler>
+std::u32string run(std::string_view bytes, Handler handler) {
+  byte_queue queue(bytes);
+  std::u32string out;
+  while (handler(queue.read(), queue, out)) {
+  }
+  return out;
+}
+
+std::u32string standard_gb18030(std::string_view bytes) {
+  int first = 0, second = 0, third = 0;
+  return run(bytes, [&](int byte, byte_queue& queue, std::u32string& out) {
+    if (byte == end_of_queue) {
+      if (first != 0 || second != 0 || third != 0) out += error;
+      first = second = third = 0;
+      return false;
+    }
+    if (third != 0) {
+      if (!in(byte, 0x30, 0x39)) {
+        queue.restore({second, third, byte});
+        first = second = third = 0;
+        out += error;
+        return true;
+      }
+      long pointer = (first - 0x81L) * 12600 + (second - 0x30) * 1260 +
+                     (third - 0x81) * 10 + byte - 0x30;
+      char32_t c = gb18030_ranges_lookup(pointer);
+      first = second = third = 0;
+      out += c == 0 ? error : c;
+      return true;
+    }
+    if (second != 0) {
+      if (in(byte, 0x81, 0xFE)) {
+        third = byte;
+        return true;
+      }
+      queue.restore({second, byte});
+      first = second = 0;
+      out += error;
+      return true;
+    }
+    if (first != 0) {
+      if (in(byte, 0x30, 0x39)) {
+        second = byte;
+        return true;
+      }
+      int lead = first;
+      first = 0;
+      long pointer = -1;
+      int offset = byte < 0x7F ? 0x40 : 0x41;
+      if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFE)) {
+        pointer = (lead - 0x81) * 190 + (byte - offset);
+      }
+      char32_t c = lookup(index_gb18030, index_gb18030_first, pointer);
+      if (c != 0) {
+        out += c;
+        return true;
+      }
+      if (ascii(byte)) queue.restore({byte});
+      out += error;
+      return true;
+    }
+    if (ascii(byte)) {
+      out += static_cast<char32_t>(byte);
+    } else if (byte == 0x80) {
+      out += 0x20AC;
+    } else if (in(byte, 0x81, 0xFE)) {
+      first = byte;
+    } else {
+      out += error;
+    }
+    return true;
+  });
+}
+
+/// The shape Big5, EUC-KR and Shift_JIS share: a lead byte, then a trail
+/// byte that `pair` turns into code points (empty for none).
+template <typename Single, typename Pair>
+std::u32string standard_two_byte(std::string_view bytes, Single single,
+                                 Pair pair) {
+  int leading = 0;
+  return run(bytes, [&](int byte, byte_queue& queue, std::u32string& out) {
+    if (byte == end_of_queue) {
+      if (leading != 0) out += error;
+      return false;
+    }
+    if (leading != 0) {
+      int lead = leading;
+      leading = 0;
+      std::u32string points = pair(lead, byte);
+      if (!points.empty()) {
+        out += points;
+        return true;
+      }
+      if (ascii(byte)) queue.restore({byte});
+      out += error;
+      return true;
+    }
+    if (single(byte, out)) return true;
+    leading = byte;
+    return true;
+  });
+}
+
+std::u32string standard_big5(std::string_view bytes) {
+  return standard_two_byte(
+      bytes,
+      [](int byte, std::u32string& out) {
+        if (ascii(byte)) return out += static_cast<char32_t>(byte), true;
+        if (in(byte, 0x81, 0xFE)) return false;
+        return out += error, true;
+      },
+      [](int lead, int byte) -> std::u32string {
+        long pointer = -1;
+        int offset = byte < 0x7F ? 0x40 : 0x62;
+        if (in(byte, 0x40, 0x7E) || in(byte, 0xA1, 0xFE)) {
+          pointer = (lead - 0x81) * 157 + (byte - offset);
+        }
+        if (pointer == 1133) return U"\u00CA\u0304";
+        if (pointer == 1135) return U"\u00CA\u030C";
+        if (pointer == 1164) return U"\u00EA\u0304";
+        if (pointer == 1166) return U"\u00EA\u030C";
+        char32_t c = big5_lookup(pointer);
+        return c == 0 ? U"" : std::u32string(1, c);
+      });
+}
+
+std::u32string standard_euc_kr(std::string_view bytes) {
+  return standard_two_byte(
+      bytes,
+      [](int byte, std::u32string& out) {
+        if (ascii(byte)) return out += static_cast<char32_t>(byte), true;
+        if (in(byte, 0x81, 0xFE)) return false;
+        return out += error, true;
+      },
+      [](int lead, int byte) -> std::u32string {
+        long pointer = -1;
+        if (in(byte, 0x41, 0xFE)) pointer = (lead - 0x81) * 190 + (byte - 0x41);
+        char32_t c = lookup(index_euc_kr, index_euc_kr_first, pointer);
+        return c == 0 ? U"" : std::u32string(1, c);
+      });
+}
+
+std::u32string standard_shift_jis(std::string_view bytes) {
+  return standard_two_byte(
+      bytes,
+      [](int byte, std::u32string& out) {
+        if (ascii(byte) || byte == 0x80) {
+          return out += static_cast<char32_t>(byte), true;
+        }
+        if (in(byte, 0xA1, 0xDF)) {
+          return out += static_cast<char32_t>(0xFF61 - 0xA1 + byte), true;
+        }
+        if (in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC)) return false;
+        return out += error, true;
+      },
+      [](int lead, int byte) -> std::u32string {
+        long pointer = -1;
+        int offset = byte < 0x7F ? 0x40 : 0x41;
+        int lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+        if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFC)) {
+          pointer = (lead - lead_offset) * 188 + byte - offset;
+        }
+        if (in(pointer, 8836, 10715)) {
+          return std::u32string(1,
+                                static_cast<char32_t>(0xE000 - 8836 + pointer));
+        }
+        char32_t c = lookup(index_jis0208, index_jis0208_first, pointer);
+        return c == 0 ? U"" : std::u32string(1, c);
+      });
+}
+
+std::u32string standard_euc_jp(std::string_view bytes) {
+  bool jis0212 = false;
+  int leading = 0;
+  return run(bytes, [&](int byte, byte_queue& queue, std::u32string& out) {
+    if (byte == end_of_queue) {
+      if (leading != 0) out += error;
+      leading = 0;
+      return false;
+    }
+    if (leading == 0x8E && in(byte, 0xA1, 0xDF)) {
+      leading = 0;
+      out += static_cast<char32_t>(0xFF61 - 0xA1 + byte);
+      return true;
+    }
+    if (leading == 0x8F && in(byte, 0xA1, 0xFE)) {
+      jis0212 = true;
+      leading = byte;
+      return true;
+    }
+    if (leading != 0) {
+      int lead = leading;
+      leading = 0;
+      char32_t c = 0;
+      if (in(lead, 0xA1, 0xFE) && in(byte, 0xA1, 0xFE)) {
+        long pointer = (lead - 0xA1) * 94 + byte - 0xA1;
+        c = jis0212 ? lookup(index_jis0212, index_jis0212_first, pointer)
+                    : lookup(index_jis0208, index_jis0208_first, pointer);
+      }
+      jis0212 = false;
+      if (c != 0) {
+        out += c;
+        return true;
+      }
+      if (ascii(byte)) queue.restore({byte});
+      out += error;
+      return true;
+    }
+    if (ascii(byte)) {
+      out += static_cast<char32_t>(byte);
+    } else if (byte == 0x8E || byte == 0x8F || in(byte, 0xA1, 0xFE)) {
+      leading = byte;
+    } else {
+      out += error;
+    }
+    return true;
+  });
+}
+
+std::u32string standard_iso_2022_jp(std::string_view bytes) {
+  enum state {
+    ascii_state,
+    roman,
+    katakana,
+    lead_byte,
+    trail_byte,
+    escape_start,
+    escape
+  };
+  state decoder = ascii_state;
+  state output_state = ascii_state;
+  int leading = 0;
+  bool output = false;
+  return run(bytes, [&](int byte, byte_queue& queue, std::u32string& out) {
+    switch (decoder) {
+      case ascii_state:
+      case roman:
+        if (byte == 0x1B) {
+          decoder = escape_start;
+          return true;
+        }
+        if (byte == end_of_queue) return false;
+        output = false;
+        if (decoder == roman && byte == 0x5C) {
+          out += 0x00A5;
+        } else if (decoder == roman && byte == 0x7E) {
+          out += 0x203E;
+        } else if (ascii(byte) && byte != 0x0E && byte != 0x0F) {
+          out += static_cast<char32_t>(byte);
+        } else {
+          out += error;
+        }
+        return true;
+      case katakana:
+        if (byte == 0x1B) {
+          decoder = escape_start;
+          return true;
+        }
+        if (byte == end_of_queue) return false;
+        output = false;
+        out += in(byte, 0x21, 0x5F)
+                   ? static_cast<char32_t>(0xFF61 - 0x21 + byte)
+                   : error;
+        return true;
+      case lead_byte:
+        if (byte == 0x1B) {
+          decoder = escape_start;
+          return true;
+        }
+        if (byte == end_of_queue) return false;
+        output = false;
+        if (in(byte, 0x21, 0x7E)) {
+          leading = byte;
+          decoder = trail_byte;
+        } else {
+          out += error;
+        }
+        return true;
+      case trail_byte: {
+        if (byte == 0x1B) {
+          decoder = escape_start;
+          out += error;
+          return true;
+        }
+        decoder = lead_byte;
+        if (in(byte, 0x21, 0x7E)) {
+          char32_t c = lookup(index_jis0208, index_jis0208_first,
+                              (leading - 0x21) * 94 + byte - 0x21);
+          out += c == 0 ? error : c;
+          return true;
+        }
+        out += error;
+        return true;
+      }
+      case escape_start:
+        if (byte == 0x24 || byte == 0x28) {
+          leading = byte;
+          decoder = escape;
+          return true;
+        }
+        if (byte != end_of_queue) queue.restore({byte});
+        output = false;
+        decoder = output_state;
+        out += error;
+        return true;
+      case escape: {
+        int lead = leading;
+        leading = 0;
+        bool found = true;
+        state next = ascii_state;
+        if (lead == 0x28 && byte == 0x42) {
+          next = ascii_state;
+        } else if (lead == 0x28 && byte == 0x4A) {
+          next = roman;
+        } else if (lead == 0x28 && byte == 0x49) {
+          next = katakana;
+        } else if (lead == 0x24 && (byte == 0x40 || byte == 0x42)) {
+          next = lead_byte;
+        } else {
+          found = false;
+        }
+        if (found) {
+          decoder = output_state = next;
+          if (output) out += error;
+          output = true;
+          return true;
+        }
+        if (byte == end_of_queue) {
+          queue.restore({lead});
+        } else {
+          queue.restore({lead, byte});
+        }
+        output = false;
+        decoder = output_state;
+        out += error;
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+/// Code points to UTF-8 with the input stream's preprocessing: CR LF and
+/// lone CR become LF (an error between them keeps both).
+std::string preprocessed(const std::u32string& points) {
+  std::u32string folded;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points[i] == U'\r') {
+      folded += U'\n';
+      if (i + 1 < points.size() && points[i + 1] == U'\n') ++i;
+    } else {
+      folded += points[i];
+    }
+  }
+  return utf8_of(folded);
+}
+
+/// Every string of up to `length` bytes from `alphabet`, to `check`.
+void for_every_string(std::string_view alphabet, std::size_t length,
+                      const std::function<void(const std::string&)>& check) {
+  std::string s;
+  std::function<void()> extend = [&] {
+    check(s);
+    if (s.size() == length) return;
+    for (char c : alphabet) {
+      s.push_back(c);
+      extend();
+      s.pop_back();
+    }
+  };
+  extend();
+}
+
+struct stepwise_case {
+  std::string_view name;
+  multibyte_encoding encoding;
+  std::u32string (*standard)(std::string_view);
+  std::string_view alphabet;  ///< the bytes where the decoder's rules change
+  std::size_t length;         ///< every string up to this many bytes
+};
+
+TEST(MultibyteDecoders, MatchTheStandardsDecodersOnEveryShortInput) {
+  const stepwise_case cases[] = {
+      {"gb18030", multibyte_encoding::gb18030, standard_gb18030,
+       "\n\r\x30\x39\x40\x7F\x80\x81\x84\x90\xA0\xE3\xFE\xFF", 4},
+      {"Big5", multibyte_encoding::big5, standard_big5,
+       "\n\r\x40\x62\x7E\x7F\x80\x81\x87\x88\xA0\xA1\xA3\xA5\xFE\xFF", 3},
+      {"EUC-KR", multibyte_encoding::euc_kr, standard_euc_kr,
+       "\n\r\x40\x41\x7F\x80\x81\xA1\xB0\xC9\xFE\xFF", 3},
+      {"Shift_JIS", multibyte_encoding::shift_jis, standard_shift_jis,
+       "\n\r\x39\x40\x7E\x7F\x80\x81\x82\x9F\xA0\xA1\xDF\xE0\xF0\xFC\xFD", 3},
+      {"EUC-JP", multibyte_encoding::euc_jp, standard_euc_jp,
+       "\n\r\x41\x8E\x8F\xA0\xA1\xA2\xA4\xB0\xDF\xE0\xFE\xFF", 4},
+      {"ISO-2022-JP", multibyte_encoding::iso_2022_jp, standard_iso_2022_jp,
+       "\n\r\x1B$(BJI\x21\x24\x5C\x80", 5},
+  };
+  for (const stepwise_case& c : cases) {
+    std::size_t failures = 0;
+    for_every_string(c.alphabet, c.length, [&](const std::string& bytes) {
+      std::string expected = preprocessed(c.standard(bytes));
+      std::string actual = decoded(c.encoding, bytes);
+      if (actual != expected && ++failures <= 5) {
+        ADD_FAILURE() << c.name << " " << test_text::quoted(bytes) << ": "
+                      << test_text::quoted(actual) << ", the standard "
+                      << test_text::quoted(expected);
+      }
+    });
+    EXPECT_EQ(failures, 0u) << c.name;
+  }
+}
+
 // --- Every pointer, against encoding_rs's test data ------------------------
 
 /// The test data of Debian's encoding_rs source package: for each index, a
@@ -259,10 +739,10 @@ TEST(MultibyteDecoders, Iso2022Jp) {
 /// encoding_rs, the Encoding standard as of 2022.
 std::filesystem::path encoding_rs_test_data() {
   std::filesystem::path registry = "/usr/share/cargo/registry";
-  std::error_code error;
+  std::error_code no_registry;
   std::filesystem::path found;
   for (const auto& entry :
-       std::filesystem::directory_iterator(registry, error)) {
+       std::filesystem::directory_iterator(registry, no_registry)) {
     std::filesystem::path data = entry.path() / "src" / "test_data";
     if (entry.path().filename().string().starts_with("encoding_rs-") &&
         std::filesystem::exists(data / "big5_in.txt") &&
