@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -702,8 +703,8 @@ struct stepwise_case {
   std::size_t length;         ///< every string up to this many bytes
 };
 
-TEST(MultibyteDecoders, MatchTheStandardsDecodersOnEveryShortInput) {
-  const stepwise_case cases[] = {
+const std::vector<stepwise_case>& stepwise_cases() {
+  static const std::vector<stepwise_case> cases = {
       {"gb18030", multibyte_encoding::gb18030, standard_gb18030,
        "\n\r\x30\x39\x40\x7F\x80\x81\x84\x90\xA0\xE3\xFE\xFF", 4},
       {"Big5", multibyte_encoding::big5, standard_big5,
@@ -717,17 +718,48 @@ TEST(MultibyteDecoders, MatchTheStandardsDecodersOnEveryShortInput) {
       {"ISO-2022-JP", multibyte_encoding::iso_2022_jp, standard_iso_2022_jp,
        "\n\r\x1B$(BJI\x21\x24\x5C\x80", 5},
   };
-  for (const stepwise_case& c : cases) {
+  return cases;
+}
+
+/// Compares the decoder with the standard's on `bytes`; reports the first
+/// few differences of a case.
+void expect_standard(const stepwise_case& c, const std::string& bytes,
+                     std::size_t& failures) {
+  std::string expected = preprocessed(c.standard(bytes));
+  std::string actual = decoded(c.encoding, bytes);
+  if (actual != expected && ++failures <= 5) {
+    ADD_FAILURE() << c.name << " " << test_text::quoted(bytes) << ": "
+                  << test_text::quoted(actual) << ", the standard "
+                  << test_text::quoted(expected);
+  }
+}
+
+TEST(MultibyteDecoders, MatchTheStandardsDecodersOnEveryShortInput) {
+  for (const stepwise_case& c : stepwise_cases()) {
     std::size_t failures = 0;
     for_every_string(c.alphabet, c.length, [&](const std::string& bytes) {
-      std::string expected = preprocessed(c.standard(bytes));
-      std::string actual = decoded(c.encoding, bytes);
-      if (actual != expected && ++failures <= 5) {
-        ADD_FAILURE() << c.name << " " << test_text::quoted(bytes) << ": "
-                      << test_text::quoted(actual) << ", the standard "
-                      << test_text::quoted(expected);
-      }
+      expect_standard(c, bytes, failures);
     });
+    EXPECT_EQ(failures, 0u) << c.name;
+  }
+}
+
+/// Long inputs, where ASCII comes in runs that are copied eight bytes at a
+/// time: the alphabet's bytes among runs of letters, from a fixed seed.
+TEST(MultibyteDecoders, MatchTheStandardsDecodersOnLongInputs) {
+  constexpr int inputs_per_encoding = 300;
+  constexpr std::size_t longest_input = 200;
+  std::mt19937 random(20261212);
+  for (const stepwise_case& c : stepwise_cases()) {
+    std::size_t failures = 0;
+    for (int n = 0; n < inputs_per_encoding; ++n) {
+      std::string bytes(random() % longest_input, 'x');
+      for (char& b : bytes) {
+        b = random() % 4 == 0 ? c.alphabet[random() % c.alphabet.size()]
+                              : static_cast<char>('a' + random() % 26);
+      }
+      expect_standard(c, bytes, failures);
+    }
     EXPECT_EQ(failures, 0u) << c.name;
   }
 }
