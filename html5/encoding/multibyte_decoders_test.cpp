@@ -1,7 +1,9 @@
 // The multi-byte decoders against the Encoding standard: a table of byte
 // sequences per encoding with the code points its decoder gives (every
-// error path included), and every pointer of every index against the
-// decoded files encoding_rs ships as its own test data.
+// error path included); the standard's decoders written out step for step,
+// over every short input built from the bytes where their rules change and
+// over long inputs; and every pointer of every index against the decoded
+// files encoding_rs ships as its own test data.
 #include "html5/encoding/multibyte_decoders.h"
 
 #include "testing/test_text.h"
@@ -261,7 +263,7 @@ TEST(MultibyteDecoders, Iso2022Jp) {
 // Each decoder's handler as the Encoding standard writes it: a byte at a
 // time from a queue to which bytes are restored, state kept between bytes.
 // Index lookups read the same tables as the decoders (checked on their own
-// against encoding_rs above and below); what this checks is the stepping.
+// against encoding_rs below); what this checks is the stepping.
 
 #include "html5/encoding/encoding_multibyte_tables.inc"
 
