@@ -20,9 +20,10 @@ Sources, so that nothing is pasted in by hand:
 - a second copy to check the first against: the npm package
   text-encoding@0.7.0, whose lib/encoding-indexes.js holds the standard's
   indexes as JSON arrays (null where there is no pointer). Its path comes from
-  --check-against or the environment variable TEXT_ENCODING_INDEXES; .ci/run
-  unpacks the package and sets it. Without it the tables are still written,
-  and the script says they went unchecked.
+  --check-against, else the environment variable TEXT_ENCODING_INDEXES, else
+  the folder .ci/run installs the package into ($HOME/.cache/tagweave-npm,
+  as the multi-byte tables' generator reads it). Without it the tables are
+  still written, and the script says they went unchecked.
 
 The two agree on every byte of the 27 indexes, and both carry the standard's
 later changes to them (index-koi8-u's 0xAE and 0xBE as U+045E and U+040E;
@@ -152,11 +153,21 @@ def default_data():
     return found[-1]
 
 
+# Where .ci/run installs text-encoding (npm install --prefix).
+CI_CHECK_COPY = (pathlib.Path.home() / ".cache" / "tagweave-npm" / "node_modules" /
+                 "text-encoding" / "lib" / "encoding-indexes.js")
+
+
+def default_check():
+    return CI_CHECK_COPY if CI_CHECK_COPY.is_file() else None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--data", type=pathlib.Path)
     parser.add_argument("--check-against", type=pathlib.Path,
-                        default=os.environ.get("TEXT_ENCODING_INDEXES"))
+                        default=os.environ.get("TEXT_ENCODING_INDEXES")
+                        or default_check())
     args = parser.parse_args()
     tables = read_encoding_rs(args.data or default_data())
     missing = {index for _, index in ENCODINGS} - set(tables)

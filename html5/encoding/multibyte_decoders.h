@@ -1,5 +1,7 @@
-// A stand-in for the multi-byte decoders until they are merged: this file
-// and multibyte_decoders.cpp are to be replaced.
+// The Encoding standard's decoders of the legacy multi-byte encodings
+// (Chinese, Japanese and Korean), each fused with the input stream's
+// preprocessing like the other decoders: the output is UTF-8 in which every
+// CR LF and lone CR is LF.
 #pragma once
 
 #include <string>
@@ -7,6 +9,8 @@
 
 namespace tagweave::html5 {
 
+/// The encodings with a multi-byte decoder. GBK has none of its own: the
+/// Encoding standard decodes it with gb18030's decoder.
 enum class multibyte_encoding {
   gb18030,
   big5,
