@@ -1,10 +1,9 @@
 // One --html5 conversion: bytes decoded as the HTML standard says, parsed,
 // and written as a LaTeX2e document.
 #include "html5/convert/document.h"
-#include "html5/encoding/encoding.h"
+#include "html5/convert/page_reading.h"
 #include "html5/latex2e/preamble.h"
 #include "html5/latex2e/writer.h"
-#include "html5/tree/parse.h"
 #include "images/image_files.h"
 
 #include <memory>
@@ -48,9 +47,8 @@ bool class_has_chapters(const document_options& options) {
 conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
                                          const document_options& options) {
   conversion_status status;
-  html5::decoded_input decoded =
-      html5::decode_owned_input(std::move(bytes), usable_label(options));
-  html5::document doc = html5::parse_document(std::move(decoded.text));
+  html5::document doc =
+      html5::read_html5_page(std::move(bytes), usable_label(options)).doc;
 
   latex2e::escape_state title_escape;
   latex2e::write_preamble(dest, options, latex2e::read_metadata(doc),

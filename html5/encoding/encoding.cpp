@@ -147,6 +147,8 @@ std::size_t choose_encoding(std::string_view bytes,
     sniffed.found = prescan_for_encoding(bytes.substr(0, prescan_window));
   }
   if (sniffed.found.found) result.used = *sniffed.found.found;
+  result.tentative =
+      !override_label && sniffed.bom_length == 0 && !sniffed.found.found;
   return sniffed.bom_length;
 }
 
@@ -158,7 +160,10 @@ decoded_input decode_owned_input(
   std::size_t bom = choose_encoding(bytes, override_label, result);
   if (result.used != encoding::utf8 ||
       !is_valid_utf8(std::string_view(bytes).substr(bom))) {
-    return decode_input(std::string_view(bytes), override_label);
+    decoded_input decoded =
+        decode_input(std::string_view(bytes), override_label);
+    if (decoded.tentative) decoded.undecoded = std::move(bytes);
+    return decoded;
   }
   bytes.erase(0, bom);
   normalize_newlines_in_place(bytes);

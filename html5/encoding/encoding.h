@@ -83,6 +83,14 @@ struct decoded_input {
   /// become LF.
   std::string text;
   encoding used = encoding::utf8;
+  /// Read as UTF-8 only because nothing said otherwise (no byte order mark,
+  /// label, or declaration within the prescan window): the HTML standard's
+  /// tentative confidence, under which a <meta> the parser meets further on
+  /// changes the encoding.
+  bool tentative = false;
+  /// When tentative and the bytes were not valid UTF-8: the bytes, kept for
+  /// such a change. (Valid UTF-8 is `text` itself, but for line ends.)
+  std::string undecoded;
 };
 
 /// Decodes a whole file. A byte order mark (UTF-8, UTF-16LE, UTF-16BE; it is

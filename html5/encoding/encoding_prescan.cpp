@@ -24,36 +24,6 @@ constexpr char to_lower(unsigned char b) {
   return static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
 }
 
-/// The algorithm for extracting a character encoding from a meta element,
-/// over a content attribute's value (already lowercase: get an attribute
-/// lowers ASCII letters). Empty when it returns nothing or failure.
-label_lookup encoding_from_content(std::string_view s) {
-  constexpr std::string_view charset = "charset";
-  std::size_t position = 0;
-  for (;;) {
-    std::size_t at = s.find(charset, position);
-    if (at == std::string_view::npos) return {};
-    std::size_t i = at + charset.size();
-    while (i < s.size() && is_space(s[i])) ++i;
-    if (i == s.size() || s[i] != '=') {
-      position = i;  // just before the character that was not '='
-      continue;
-    }
-    ++i;
-    while (i < s.size() && is_space(s[i])) ++i;
-    if (i == s.size()) return {};
-    char first = s[i];
-    if (first == '"' || first == '\'') {
-      std::size_t close = s.find(first, i + 1);
-      if (close == std::string_view::npos) return {};  // unmatched quote
-      return lookup_label(s.substr(i + 1, close - i - 1));
-    }
-    std::size_t stop = i;
-    while (stop < s.size() && !is_space(s[stop]) && s[stop] != ';') ++stop;
-    return lookup_label(s.substr(i, stop - i));
-  }
-}
-
 /// What a <meta> tag's attributes add up to.
 class meta_declaration {
  public:
@@ -268,6 +238,33 @@ prescanner::attribute_outcome prescanner::read_value() {
 }
 
 }  // namespace
+
+label_lookup encoding_from_content(std::string_view s) {
+  constexpr std::string_view charset = "charset";
+  std::size_t position = 0;
+  for (;;) {
+    std::size_t at = s.find(charset, position);
+    if (at == std::string_view::npos) return {};
+    std::size_t i = at + charset.size();
+    while (i < s.size() && is_space(s[i])) ++i;
+    if (i == s.size() || s[i] != '=') {
+      position = i;  // just before the character that was not '='
+      continue;
+    }
+    ++i;
+    while (i < s.size() && is_space(s[i])) ++i;
+    if (i == s.size()) return {};
+    char first = s[i];
+    if (first == '"' || first == '\'') {
+      std::size_t close = s.find(first, i + 1);
+      if (close == std::string_view::npos) return {};  // unmatched quote
+      return lookup_label(s.substr(i + 1, close - i - 1));
+    }
+    std::size_t stop = i;
+    while (stop < s.size() && !is_space(s[stop]) && s[stop] != ';') ++stop;
+    return lookup_label(s.substr(i, stop - i));
+  }
+}
 
 label_lookup prescan_for_encoding(std::string_view bytes) {
   return prescanner(bytes).run();

@@ -14,4 +14,9 @@ namespace tagweave::html5 {
 /// nothing is found.
 label_lookup prescan_for_encoding(std::string_view bytes);
 
+/// The HTML standard's "algorithm for extracting a character encoding from
+/// a meta element", over a content attribute's value with its ASCII letters
+/// lowercased. Empty when it returns nothing or names no encoding.
+label_lookup encoding_from_content(std::string_view lowercase_content);
+
 }  // namespace tagweave::html5

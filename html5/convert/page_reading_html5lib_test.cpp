@@ -1,8 +1,10 @@
 // html5lib-tests' encoding/*.dat: each #data is a document's first bytes,
-// each #encoding the encoding a browser reads it in. Two parts of the folder
-// are left out: scripted/ needs a document.write() we never run (scripting
-// is off), and chardet/ needs a guess from the bytes' statistics, which the
-// HTML standard leaves optional and we do not make.
+// each #encoding the encoding a browser reads it in, whether it learns it
+// from sniffing or from a <meta> its parser meets further on. Two parts of the
+// folder are left out: scripted/ needs a document.write() we never run
+// (scripting is off), and chardet/ needs a guess from the bytes' statistics,
+// which the HTML standard leaves optional and we do not make.
+#include "html5/convert/page_reading.h"
 #include "html5/encoding/encoding.h"
 
 #include "testing/test_text.h"
@@ -54,35 +56,23 @@ std::vector<encoding_test> read_tests(const std::filesystem::path& file) {
   return tests;
 }
 
-/// The encoding sniffing for a file finds, and how decode_input acts on it.
-enum class verdict { pass, beyond_window, fail };
-
-/// html5lib-tests were written for a browser whose default, when nothing
-/// is declared, is windows-1252; ours is UTF-8. So "nothing found" passes
-/// where they expect windows-1252. A declaration we find must name the
-/// expected encoding, and decode_input must then decode with it.
-verdict judge(const encoding_test& test) {
+/// Whether the page is read in the expected encoding. html5lib-tests were
+/// written for a browser whose default, when nothing is declared, is
+/// windows-1252; ours is UTF-8. So UTF-8 passes where they expect
+/// windows-1252 if the page declares nothing.
+bool reads_as_expected(const encoding_test& test) {
   std::optional<encoding> expected = lookup_label(test.expected).found;
-  auto agrees = [&](const label_lookup& found) {
-    if (!found.found) return expected == encoding::windows1252;
-    return found.found == expected;
-  };
-  label_lookup found = sniff_encoding(test.data).found;
-  if (!agrees(found)) {
-    // Browsers also act on a <meta> the tree builder meets later ("change
-    // the encoding"), which reading a whole file once leaves out.
-    return agrees(sniff_encoding(test.data, test.data.size()).found)
-               ? verdict::beyond_window
-               : verdict::fail;
-  }
-  encoding used = decode_input(test.data).used;
-  return used == found.found.value_or(encoding::utf8) ? verdict::pass
-                                                      : verdict::fail;
+  read_page page = read_html5_page(test.data, std::nullopt);
+  if (page.used == expected) return true;
+  bool declared = !decode_input(test.data).tentative ||
+                  encoding_declared_in_tree(page.doc).has_value();
+  return expected == encoding::windows1252 && page.used == encoding::utf8 &&
+         !declared;
 }
 
 class EncodingHtml5lib : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(EncodingHtml5lib, SniffsTheExpectedEncoding) {
+TEST_P(EncodingHtml5lib, ReadsThePageInTheExpectedEncoding) {
   std::filesystem::path file = html5lib_tests() / "encoding" / GetParam();
   if (!std::filesystem::exists(file)) {
     GTEST_SKIP() << "html5lib-tests not found at " << file
@@ -91,22 +81,17 @@ TEST_P(EncodingHtml5lib, SniffsTheExpectedEncoding) {
   std::vector<encoding_test> tests = read_tests(file);
   ASSERT_FALSE(tests.empty()) << "no tests read from " << file;
   std::size_t passed = 0;
-  std::size_t beyond = 0;
   for (const encoding_test& test : tests) {
-    verdict v = judge(test);
-    if (v == verdict::pass) {
+    if (reads_as_expected(test)) {
       ++passed;
-    } else if (v == verdict::beyond_window) {
-      ++beyond;
     } else {
       ADD_FAILURE() << "data " << test_text::quoted(test.data.substr(0, 200))
-                    << "\nexpected " << test.expected << ", sniffed "
-                    << sniff_encoding(test.data).found.canonical_name;
+                    << "\nexpected " << test.expected << ", read as "
+                    << name_of(read_html5_page(test.data, std::nullopt).used);
     }
   }
   std::cout << "html5lib-tests encoding/" << GetParam() << ": " << passed
-            << " of " << tests.size() << " pass; " << beyond
-            << " declare it past the first " << prescan_window << " bytes\n";
+            << " of " << tests.size() << " pass\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EncodingHtml5lib,
