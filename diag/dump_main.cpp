@@ -15,9 +15,9 @@
 #include "diag/tree_dump.h"
 #include "early/reader/line_ends.h"
 #include "early/reader/splitter.h"
+#include "html5/convert/page_reading.h"
 #include "html5/encoding/encoding.h"
 #include "html5/tokenizer/tokenizer.h"
-#include "html5/tree/parse.h"
 #include "output/byte_sink.h"
 
 #include <fcntl.h>
@@ -131,19 +131,13 @@ int dump_early_records(std::string& text, byte_sink& out) {
   return 1;
 }
 
-/// The bytes decoded as the request says: UTF-8 for tokens, sniffed (or the
-/// label given) for the tree. Nothing when the label is unknown (reported).
-std::optional<std::string> decode(const dump_request& request,
-                                  std::string_view bytes) {
-  std::optional<std::string_view> label = request.encoding_label;
-  if (request.what == view::html5_tokens) label = "utf-8";
-  if (label) {
-    if (!html5::lookup_label(*label).found) {
-      report(messages::unknown_encoding(*label));
-      return std::nullopt;
-    }
-  }
-  return html5::decode_input(bytes, label).text;
+/// Whether the request's encoding label, if any, names an encoding
+/// (reported when not).
+bool label_is_known(const dump_request& request) {
+  if (!request.encoding_label) return true;
+  if (html5::lookup_label(*request.encoding_label).found) return true;
+  report(messages::unknown_encoding(*request.encoding_label));
+  return false;
 }
 
 int run(int argc, char* argv[]) {
@@ -157,13 +151,18 @@ int run(int argc, char* argv[]) {
   if (request->what == view::early_records) {
     status = dump_early_records(*bytes, out);
   } else {
-    std::optional<std::string> text = decode(*request, *bytes);
-    if (!text) return 1;
+    if (!label_is_known(*request)) return 1;
     std::string dump;
     if (request->what == view::html5_tokens) {
-      html5::dump_tokens(*text, request->state, request->last_start_tag, dump);
+      // Tokens are of UTF-8 text, whatever the page declares.
+      std::string text = html5::decode_input(*bytes, "utf-8").text;
+      html5::dump_tokens(text, request->state, request->last_start_tag, dump);
     } else {
-      html5::dump_tree(html5::parse_document(std::move(*text)), dump);
+      // Read as the converter reads a page, so that a <meta> past the
+      // prescan changes the encoding here too.
+      std::optional<std::string_view> label = request->encoding_label;
+      html5::dump_tree(html5::read_html5_page(std::move(*bytes), label).doc,
+                       dump);
     }
     out.write(dump);
   }
