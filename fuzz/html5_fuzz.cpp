@@ -7,6 +7,7 @@
 // every \begin matched by its \end, in lines TeX's input buffer holds, and
 // with links only to the schemes a reader expects.
 #include "diag/tree_dump.h"
+#include "fuzz/utf8_check.h"
 #include "html5/encoding/encoding.h"
 #include "html5/tree/dom.h"
 #include "html5/tree/parse.h"
@@ -30,34 +31,6 @@ using namespace tagweave::html5;
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "html5_fuzz: %s\n%s\n", what, detail.c_str());
   std::abort();
-}
-
-/// True when `text` is well-formed UTF-8 (no surrogates, nothing beyond
-/// U+10FFFF, no overlong forms).
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = byte < 0x80           ? 1
-                         : (byte >> 5) == 0x06 ? 2
-                         : (byte >> 4) == 0x0E ? 3
-                         : (byte >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    std::uint32_t code = length == 1 ? byte : byte & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 void check_nodes(const document& doc) {

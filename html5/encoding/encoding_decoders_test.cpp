@@ -4,6 +4,8 @@
 // change.
 #include "html5/encoding/encoding_decoders.h"
 
+#include "html5/encoding/utf8_output.h"
+
 #include "testing/test_text.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +33,7 @@ std::string preprocessed_utf8(const std::u32string& points) {
       if (i + 1 < points.size() && points[i + 1] == '\n') ++i;
       c = '\n';
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    append_code_point(out, c);
   }
   return out;
 }

@@ -6,6 +6,8 @@
 // files encoding_rs ships as its own test data.
 #include "html5/encoding/multibyte_decoders.h"
 
+#include "html5/encoding/utf8_output.h"
+
 #include "testing/test_text.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +33,7 @@ namespace test_text = tagweave::testing;
 
 std::string utf8_of(std::u32string_view points) {
   std::string out;
-  for (char32_t c : points) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : points) append_code_point(out, c);
   return out;
 }
 
