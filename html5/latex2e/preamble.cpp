@@ -1,6 +1,7 @@
 // The --html5 document's preamble and closing.
 #include "html5/latex2e/preamble.h"
 
+#include "html5/latex2e/characters.h"
 #include "html5/latex2e/latex_lines.h"
 #include "html5/latex2e/preformatted.h"
 #include "html5/latex2e/table_fit.h"
@@ -21,11 +22,63 @@ namespace {
 // for a URL with a scheme: \href would make it a GoToR action that opens a
 // local file. The lists and headings of the page are set by
 // list_preamble and heading_preamble.
-constexpr std::string_view fixed_preamble =
+constexpr std::string_view pdflatex_fonts =
     "\\usepackage[T1]{fontenc}\n"
     "\\usepackage[utf8]{inputenc}\n"
     "\\usepackage{lmodern}\n"
-    "\\usepackage{textcomp}\n"
+    "\\usepackage{textcomp}\n";
+
+// lualatex reads the text as UTF-8 and sets it in Latin Modern, as pdflatex
+// does, with a chain of fallback fonts behind each style (luaotfload's
+// "fallback" feature; the chains are declared by the generated Lua of
+// lualatex_fallback_chains): a character Latin Modern lacks comes from the
+// first font of the chain that has it, so that one font setting covers
+// every script Debian's Noto fonts and Symbola have, with no per-script
+// markup from the writer. Every font is shaped by HarfBuzz. TeX's
+// ligatures ("--", "``") are off: the writer escapes what needs it.
+// Babel does what fallback cannot: bidi=basic sets Arabic and Hebrew
+// right to left by the characters' own direction, whatever the markup
+// says; for Arabic and Hebrew it switches to a font of their own (onchar=ids
+// fonts), as joining Arabic letters needs one font for the whole word;
+// Chinese and Japanese characters (onchar=ids) get babel's line breaking
+// between ideographs, and Thai its hyphenation patterns (texlive-lang-other),
+// so that text without spaces still breaks at the margin.
+constexpr std::string_view lualatex_babel =
+    "\\usepackage[bidi=basic]{babel}\n"
+    "\\babelprovide[import,main]{english}\n"
+    "\\babelprovide[import,onchar=ids fonts]{arabic}\n"
+    "\\babelprovide[import,onchar=ids fonts]{hebrew}\n"
+    "\\babelprovide[import,onchar=ids]{thai}\n"
+    "\\babelprovide[import,onchar=ids]{chinese}\n"
+    "\\usepackage{fontspec}\n";
+
+constexpr std::string_view lualatex_font_settings =
+    "\\setmainfont{Latin Modern Roman}[Renderer=HarfBuzz,Ligatures=TeXOff,\n"
+    "  UprightFeatures={RawFeature={fallback=twregular}},\n"
+    "  BoldFeatures={RawFeature={fallback=twbold}},\n"
+    "  ItalicFeatures={RawFeature={fallback=twitalic}},\n"
+    "  BoldItalicFeatures={RawFeature={fallback=twbolditalic}}]\n"
+    "\\setsansfont{Latin Modern Sans}[Renderer=HarfBuzz,Ligatures=TeXOff,\n"
+    "  RawFeature={fallback=twsans}]\n"
+    "\\setmonofont{Latin Modern Mono}[Renderer=HarfBuzz,\n"
+    "  UprightFeatures={RawFeature={fallback=twmono}},\n"
+    "  BoldFeatures={RawFeature={fallback=twmonobold}}]\n"
+    "\\babelfont[arabic]{rm}[Renderer=HarfBuzz]{Noto Naskh Arabic}\n"
+    "\\babelfont[hebrew]{rm}[Renderer=HarfBuzz]{Noto Serif Hebrew}\n";
+
+void write_fonts(byte_sink& out, tex_engine engine) {
+  if (engine == tex_engine::pdflatex) {
+    out.write(pdflatex_fonts);
+    return;
+  }
+  out.write(lualatex_babel);
+  out.write("\\directlua{\n");
+  out.write(lualatex_fallback_chains());
+  out.write("}\n");
+  out.write(lualatex_font_settings);
+}
+
+constexpr std::string_view fixed_preamble =
     "\\usepackage{amssymb}\n"
     "\\usepackage{array}\n"
     "\\usepackage{longtable}\n"
@@ -252,6 +305,7 @@ void write_preamble(byte_sink& out, const document_options& options,
   out.write("\\documentclass");
   write_line(out, options.style ? std::string_view(*options.style)
                                 : std::string_view("{article}"));
+  write_fonts(out, options.engine);
   out.write(fixed_preamble);
   out.write(preformatted_preamble);
   out.write(table_fit_preamble);

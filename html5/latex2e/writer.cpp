@@ -317,7 +317,9 @@ class body_writer {
                                    reached_nodes(doc, left_out_))),
         top_heading_level_(shallowest_heading_level(doc, skips(left_out_))),
         lone_images_(lone_images(doc, skips(left_out_))),
-        paragraph_start_(out.written()) {}
+        paragraph_start_(out.written()) {
+    escape_.engine = options.engine;
+  }
 
   void write();
   std::size_t untypeset() const { return escape_.untypeset; }
@@ -1057,7 +1059,8 @@ void body_writer::write_image(node_id img) {
 /// the contents and bookmarks get no fragile command and no long title.
 void body_writer::write_short_title(node_id heading) {
   std::string words = first_words(doc_, heading, max_contents_title_bytes);
-  escape_state state;  // its characters are counted in the title proper
+  // Its characters are counted in the title proper.
+  escape_state state = same_engine(escape_);
   out_.put('[');
   for (std::size_t at = 0; at < words.size();) {
     if (words[at] == ']') {  // would end the optional argument
@@ -1333,7 +1336,8 @@ void body_writer::note_link_text(std::string_view text) {
 // after each "/", ".", "?", "&", "=", "#", "-" and "_": a URL has no spaces.
 void body_writer::write_url_as_text(std::string_view url) {
   constexpr std::string_view break_after = "/.?&=#-_";
-  escape_state state;  // the URL's characters are the page's link, not text
+  // The URL's characters are the page's link, not text.
+  escape_state state = same_engine(escape_);
   for (std::size_t at = 0; at < url.size();) {
     char c = url[at];
     out_.end_long_line();
@@ -1404,7 +1408,7 @@ void body_writer::enter_table(node_id n) {
   }
   bool ruled = draws_rules(doc_, n);
   push(n, frame_kind::table, role::table,
-       table_opening(plan.words, plan.widths, ruled),
+       table_opening(plan.words, plan.widths, ruled, options_.engine),
        std::string(table_closing));
   frames_.back().table = frames_.size() - 1;
   frames_.back().list = npos;

@@ -8,6 +8,8 @@
 #include "html5/tree/dom.h"
 #include "output/byte_sink.h"
 
+#include <tagweave/tagweave.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -37,6 +39,8 @@ struct writer_options {
   /// Everything the page shows, rather than its content alone (the reader
   /// view of html5/latex2e/content_selection.h).
   bool whole_page = false;
+  /// The engine the text is escaped for.
+  tex_engine engine = tex_engine::pdflatex;
 };
 
 struct writer_report {
