@@ -66,6 +66,64 @@ constexpr std::string_view lualatex_font_settings =
     "\\babelfont[arabic]{rm}[Renderer=HarfBuzz]{Noto Naskh Arabic}\n"
     "\\babelfont[hebrew]{rm}[Renderer=HarfBuzz]{Noto Serif Hebrew}\n";
 
+// A CJK font maps a compatibility ideograph (U+F900 to U+FAFF, U+2F800 to
+// U+2FA1F) and a radical (U+2E80 to U+2FDF) to the glyph of a unified
+// ideograph, and luaotfload's HarfBuzz mode gives such a glyph, as its text
+// in the PDF, whichever of its code points its table lists last: often the
+// compatibility one, so that the page's words are not found in the PDF's
+// text. Before luaotfload writes the /ToUnicode tables, each glyph of a
+// unified ideograph (U+3400 and above) gets the smallest such code point as
+// its text. (No Lua comment, "~" or "#" inside \directlua: TeX reads it
+// first, its lines joined.)
+constexpr std::string_view lualatex_unified_ideographs =
+    "local function variant(u)\n"
+    "  return (u >= 0xF900 and u <= 0xFAFF) or (u >= 0x2F800 and u <= "
+    "0x2FA1F)\n"
+    "    or (u >= 0x2E80 and u <= 0x2FDF)\n"
+    "end\n"
+    "local function unify(fontid, fontdata)\n"
+    "  local shared = fontdata.hb.shared\n"
+    "  local shared_glyphs = {}\n"
+    "  for u, gid in pairs(shared.unicodes) do\n"
+    "    if variant(u) then shared_glyphs[gid] = true end\n"
+    "  end\n"
+    "  local unified = {}\n"
+    "  for u, gid in pairs(shared.unicodes) do\n"
+    "    if shared_glyphs[gid] and u >= 0x3400 and not variant(u)\n"
+    "        and (unified[gid] == nil or u < unified[gid]) then\n"
+    "      unified[gid] = u\n"
+    "    end\n"
+    "  end\n"
+    "  local characters = {}\n"
+    "  local function retext(code, u)\n"
+    "    local character = fontdata.characters[code]\n"
+    "    if character then\n"
+    "      character.tounicode = u\n"
+    "      characters[code] = character\n"
+    "    end\n"
+    "  end\n"
+    "  for gid, u in pairs(unified) do\n"
+    "    shared.nominals[gid] = u\n"
+    "    retext(shared.gid_offset + gid, u)\n"
+    "  end\n"
+    "  for code, gid in pairs(shared.unicodes) do\n"
+    "    if unified[gid] then retext(code, unified[gid]) end\n"
+    "  end\n"
+    "  if next(characters) then\n"
+    "    font.addcharacters(fontid, {characters = characters})\n"
+    "  end\n"
+    "end\n"
+    "luatexbase.add_to_callback('finish_pdffile', function()\n"
+    "  for fontid, fontdata in font.each() do\n"
+    "    if fontdata.hb then\n"
+    "      unify(fontid, fontdata)\n"
+    "    end\n"
+    "  end\n"
+    "end, 'tagweave.unified_ideographs')\n"
+    "luatexbase.declare_callback_rule('finish_pdffile',\n"
+    "  'tagweave.unified_ideographs', 'before',\n"
+    "  'luaotfload.harf.finalize_unicode')\n";
+
 void write_fonts(byte_sink& out, tex_engine engine) {
   if (engine == tex_engine::pdflatex) {
     out.write(pdflatex_fonts);
@@ -74,6 +132,7 @@ void write_fonts(byte_sink& out, tex_engine engine) {
   out.write(lualatex_babel);
   out.write("\\directlua{\n");
   out.write(lualatex_fallback_chains());
+  out.write(lualatex_unified_ideographs);
   out.write("}\n");
   out.write(lualatex_font_settings);
 }
