@@ -90,15 +90,22 @@ void write_utf8(byte_sink& out, char32_t c) {
 
 constexpr char32_t soft_hyphen = 0xAD;
 constexpr char32_t zero_width_space = 0x200B;
+constexpr char32_t replacement_character = 0xFFFD;
 
 /// lualatex: a character its fonts have as its UTF-8; a soft hyphen as
 /// TeX's discretionary hyphen; a zero-width space and the invisible format
 /// characters no font has as the character table writes them for pdflatex
-/// (a chance to break, or nothing); anything else as a placeholder.
+/// (a chance to break, or nothing); anything else as a placeholder. The
+/// replacement character is written by its number: lualatex stops with
+/// "String contains an invalid utf-8 sequence" at its UTF-8.
 void write_non_ascii_for_lualatex(byte_sink& out, char32_t c,
                                   escape_state& state) {
   if (c == soft_hyphen) {
     out.write("\\-");
+    return;
+  }
+  if (c == replacement_character) {
+    out.write("\\symbol{\"FFFD}");
     return;
   }
   auto table_latex = latex_for_character(c);
