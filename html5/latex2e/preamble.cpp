@@ -63,8 +63,10 @@ constexpr std::string_view lualatex_font_settings =
     "\\setmonofont{Latin Modern Mono}[Renderer=HarfBuzz,\n"
     "  UprightFeatures={RawFeature={fallback=twmono}},\n"
     "  BoldFeatures={RawFeature={fallback=twmonobold}}]\n"
-    "\\babelfont[arabic]{rm}[Renderer=HarfBuzz]{Noto Naskh Arabic}\n"
-    "\\babelfont[hebrew]{rm}[Renderer=HarfBuzz]{Noto Serif Hebrew}\n";
+    "\\babelfont[arabic]{rm}[Renderer=HarfBuzz,RawFeature={fallback=twregular}]"
+    "{Noto Naskh Arabic}\n"
+    "\\babelfont[hebrew]{rm}[Renderer=HarfBuzz,RawFeature={fallback=twregular}]"
+    "{Noto Serif Hebrew}\n";
 
 // A CJK font maps a compatibility ideograph (U+F900 to U+FAFF, U+2F800 to
 // U+2FA1F) and a radical (U+2E80 to U+2FDF) to the glyph of a unified

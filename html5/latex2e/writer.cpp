@@ -1254,16 +1254,30 @@ void body_writer::enter_note(node_id n) {
 
 /// A block; a note's title in bold, a figure's caption centred and small,
 /// their groups counted with the inline ones, which a page may nest.
+/// Whether `element` says its text runs right to left (dir="rtl", in any
+/// case).
+bool says_right_to_left(const document& doc, node_id element) {
+  auto dir = doc.attribute(element, "dir");
+  return dir && equal_ignoring_case(*dir, "rtl");
+}
+
 void body_writer::enter_block(node_id n) {
   request_paragraph();
   bool note_title = !frames_.empty() && frames_.back().note_title == n;
   bool caption = doc_[n].name == tag::figcaption;
-  if (restricted() || (!note_title && !caption) ||
+  // lualatex: a right-to-left block's paragraphs run right to left, set
+  // from the right margin (babel's bidi=basic orders the text in them).
+  bool right_to_left = options_.engine == tex_engine::lualatex && !note_title &&
+                       !caption && says_right_to_left(doc_, n);
+  if (restricted() || (!note_title && !caption && !right_to_left) ||
       inline_groups_ >= max_inline_groups) {
     push(n, frame_kind::block, role::block);
     return;
   }
-  if (note_title) {
+  if (right_to_left) {
+    push(n, frame_kind::block, role::block, "{\\pardir TRT\\textdir TRT ",
+         "\\par}");
+  } else if (note_title) {
     push(n, frame_kind::block, role::block, "{\\bfseries ", "}");
   } else {
     push(n, frame_kind::block, role::block, "{\\centering\\small ", "\\par}");
