@@ -103,6 +103,44 @@ TEST(Html5Writer, Blocks) {
   });
 }
 
+// lualatex: characters its fonts have as UTF-8, the rest as placeholders;
+// ASCII escaped as for pdflatex; right-to-left blocks as right-to-left
+// paragraphs.
+TEST(Html5Writer, ForLualatex) {
+  writer_options lualatex;
+  lualatex.engine = tex_engine::lualatex;
+  expect_bodies(
+      {
+          {"CJK, Greek, Arabic and emoji pass through as UTF-8",
+           "\xE4\xB8\xAD \xCE\xB1 \xD8\xB9 \xF0\x9F\x98\x80",
+           "\xE4\xB8\xAD \xCE\xB1 \xD8\xB9 \xF0\x9F\x98\x80"},
+          {"an accented letter needs no command", "caf\xC3\xA9", "caf\xC3\xA9"},
+          {"ASCII specials are escaped as for pdflatex", "a_b&c%",
+           "a\\_b\\&c\\%"},
+          {"a character no font has is a placeholder",
+           "a\xEE\x80\x80"
+           "b",
+           "a\\twmissing{E000}b"},
+          {"a soft hyphen is TeX's discretionary hyphen", "soft\xC2\xADly",
+           "soft\\-ly"},
+          {"the replacement character is written by its number",
+           "a\xEF\xBF\xBD", "a\\symbol{\"FFFD}"},
+          {"a zero-width space is a chance to break",
+           "a\xE2\x80\x8B"
+           "b",
+           "a\\texorpdfstring{\\hspace{0pt}}{\xE2\x80\x8B}b"},
+          {"a right-to-left block is a right-to-left paragraph",
+           "<p>a</p><p dir=RTL>\xD7\x90</p><p>b</p>",
+           "a\n\n{\\pardir TRT\\textdir TRT \xD7\x90\\par}\n\nb"},
+      },
+      lualatex);
+  // pdflatex keeps its character table and knows no direction.
+  expect_bodies({
+      {"no font of pdflatex has CJK", "\xE4\xB8\xAD", "\\twmissing{4E2D}"},
+      {"dir is not written", "<p dir=rtl>a</p>", "a"},
+  });
+}
+
 TEST(Html5Writer, Headings) {
   expect_bodies({
       {"h1 to h6 are starred sections", "<h1>a</h1><h3>b</h3><h6>c</h6>",
