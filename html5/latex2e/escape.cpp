@@ -96,7 +96,8 @@ constexpr char32_t replacement_character = 0xFFFD;
 /// TeX's discretionary hyphen; a zero-width space and the invisible format
 /// characters no font has as the character table writes them for pdflatex
 /// (a chance to break, or nothing); anything else as a placeholder. The
-/// replacement character is written by its number: lualatex stops with
+/// replacement character is written by its number (in decimal: a language
+/// may make " a shorthand): lualatex stops with
 /// "String contains an invalid utf-8 sequence" at its UTF-8.
 void write_non_ascii_for_lualatex(byte_sink& out, char32_t c,
                                   escape_state& state) {
@@ -105,7 +106,7 @@ void write_non_ascii_for_lualatex(byte_sink& out, char32_t c,
     return;
   }
   if (c == replacement_character) {
-    out.write("\\symbol{\"FFFD}");
+    out.write("\\symbol{65533}");
     return;
   }
   auto table_latex = latex_for_character(c);

@@ -2,6 +2,7 @@
 #include "html5/latex2e/preamble.h"
 
 #include "html5/latex2e/characters.h"
+#include "html5/latex2e/html_text.h"
 #include "html5/latex2e/latex_lines.h"
 #include "html5/latex2e/preformatted.h"
 #include "html5/latex2e/table_fit.h"
@@ -36,7 +37,9 @@ constexpr std::string_view pdflatex_fonts =
 // every script Debian's Noto fonts and Symbola have, with no per-script
 // markup from the writer. Every font is shaped by HarfBuzz. TeX's
 // ligatures ("--", "``") are off: the writer escapes what needs it.
-// Babel does what fallback cannot: bidi=basic sets Arabic and Hebrew
+// Babel's main language is the page's (babel_main_language), for its
+// hyphenation patterns and the names of the contents and notes. Babel does
+// what fallback cannot: bidi=basic sets Arabic and Hebrew
 // right to left by the characters' own direction, whatever the markup
 // says; for Arabic and Hebrew it switches to a font of their own (onchar=ids
 // fonts), as joining Arabic letters needs one font for the whole word;
@@ -44,8 +47,6 @@ constexpr std::string_view pdflatex_fonts =
 // between ideographs, and Thai its hyphenation patterns (texlive-lang-other),
 // so that text without spaces still breaks at the margin.
 constexpr std::string_view lualatex_babel =
-    "\\usepackage[bidi=basic]{babel}\n"
-    "\\babelprovide[import,main]{english}\n"
     "\\babelprovide[import,onchar=ids fonts]{arabic}\n"
     "\\babelprovide[import,onchar=ids fonts]{hebrew}\n"
     "\\babelprovide[import,onchar=ids]{thai}\n"
@@ -126,11 +127,46 @@ constexpr std::string_view lualatex_unified_ideographs =
     "  'tagweave.unified_ideographs', 'before',\n"
     "  'luaotfload.harf.finalize_unicode')\n";
 
-void write_fonts(byte_sink& out, tex_engine engine) {
+/// The languages whose hyphenation a page's <html lang> chooses for
+/// lualatex, by the primary subtag: babel's name of each, whose patterns
+/// the texlive-lang-* packages of .ci/run hold. A page in another language,
+/// or in none, is hyphenated as English; Chinese, Japanese, Korean, Thai,
+/// Arabic and Hebrew need no main language, as babel switches to their own
+/// where their characters are.
+struct page_language {
+  std::string_view subtag;
+  std::string_view babel_name;
+};
+constexpr page_language hyphenated_languages[] = {
+    {"ca", "catalan"},   {"cs", "czech"},      {"da", "danish"},
+    {"de", "german"},    {"el", "greek"},      {"es", "spanish"},
+    {"fr", "french"},    {"id", "indonesian"}, {"it", "italian"},
+    {"nl", "dutch"},     {"pl", "polish"},     {"pt", "portuguese"},
+    {"ro", "romanian"},  {"ru", "russian"},    {"sv", "swedish"},
+    {"uk", "ukrainian"}, {"vi", "vietnamese"},
+};
+
+/// babel's name for the language of a lang attribute ("ru", "pt-BR",
+/// "zh_CN"), English for any other.
+std::string_view babel_main_language(std::string_view lang) {
+  std::size_t end = lang.find_first_of("-_");
+  std::string_view subtag = lang.substr(0, end);
+  for (const page_language& language : hyphenated_languages) {
+    if (equal_ignoring_case(subtag, language.subtag)) {
+      return language.babel_name;
+    }
+  }
+  return "english";
+}
+
+void write_fonts(byte_sink& out, tex_engine engine, std::string_view lang) {
   if (engine == tex_engine::pdflatex) {
     out.write(pdflatex_fonts);
     return;
   }
+  out.write("\\usepackage[bidi=basic]{babel}\n\\babelprovide[import,main]{");
+  out.write(babel_main_language(lang));
+  out.write("}\n");
   out.write(lualatex_babel);
   out.write("\\directlua{\n");
   out.write(lualatex_fallback_chains());
@@ -366,7 +402,7 @@ void write_preamble(byte_sink& out, const document_options& options,
   out.write("\\documentclass");
   write_line(out, options.style ? std::string_view(*options.style)
                                 : std::string_view("{article}"));
-  write_fonts(out, options.engine);
+  write_fonts(out, options.engine, page.language);
   out.write(fixed_preamble);
   out.write(preformatted_preamble);
   out.write(table_fit_preamble);

@@ -1565,6 +1565,10 @@ page_metadata read_metadata(const document& doc) {
         e.space != html5::element_namespace::html) {
       continue;
     }
+    if (e.name == tag::html && meta.language.empty()) {
+      // The tree has one html element; its lang is the page's language.
+      meta.language = doc.attribute(n, "lang").value_or("");
+    }
     if (e.name == tag::title && !title_found) {
       title_found = true;
       bool space = false;

@@ -54,10 +54,12 @@ writer_report write_body(const html5::document& doc, byte_sink& out,
 
 /// The page's own title and author: the text of its <title>, and the
 /// content of <meta name="author">, white space collapsed; empty when
-/// absent.
+/// absent. And the language the page says it is in.
 struct page_metadata {
   std::string title;
   std::string author;
+  /// The lang attribute of the html element, as written; empty when absent.
+  std::string language;
 };
 page_metadata read_metadata(const html5::document& doc);
 

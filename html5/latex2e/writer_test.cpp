@@ -124,7 +124,7 @@ TEST(Html5Writer, ForLualatex) {
           {"a soft hyphen is TeX's discretionary hyphen", "soft\xC2\xADly",
            "soft\\-ly"},
           {"the replacement character is written by its number",
-           "a\xEF\xBF\xBD", "a\\symbol{\"FFFD}"},
+           "a\xEF\xBF\xBD", "a\\symbol{65533}"},
           {"a zero-width space is a chance to break",
            "a\xE2\x80\x8B"
            "b",
