@@ -66,17 +66,19 @@ SCRIPT_FONTS = [
     "NotoSerifKhmer",
     "NotoSerifMyanmar",
     "NotoSerifTibetan",
-    "NotoSansMongolian",
     "NotoSerifEthiopic",
     "NotoSansCherokee",
     "NotoSansCanadianAboriginal",
     "NotoSansTifinagh",
-    "NotoSansYi",
     "NotoSansJavanese",
     "NotoSansBalinese",
 ]
 
-# After the CJK fonts: mathematical and other symbols, emoji in black and
+# Scripts whose fonts also have CJK punctuation (、。「」), which must come
+# from the CJK font: after it.
+AFTER_CJK_FONTS = ["NotoSansMongolian", "NotoSansYi"]
+
+# After those: mathematical and other symbols, emoji in black and
 # white (Symbola: TeX cannot draw Noto Color Emoji's bitmaps), and Noto Sans
 # for what is left.
 SYMBOL_FONTS = ["NotoSansMath", "NotoSansSymbols", "NotoSansSymbols2"]
@@ -104,7 +106,7 @@ def noto(name, weight):
 def regular_chain():
     chain = [noto(name, "Regular") for name in SCRIPT_FONTS]
     chain.append(Face(NOTO_CJK + "NotoSerifCJK-Regular.ttc", CJK_SC))
-    chain += [noto(name, "Regular") for name in SYMBOL_FONTS]
+    chain += [noto(name, "Regular") for name in AFTER_CJK_FONTS + SYMBOL_FONTS]
     chain.append(Face(SYMBOLA))
     chain.append(noto("NotoSans", "Regular"))
     missing = [name for name, face in zip(SCRIPT_FONTS, chain) if face is None]
