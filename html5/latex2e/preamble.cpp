@@ -50,7 +50,7 @@ constexpr std::string_view lualatex_babel =
     "\\babelprovide[import,onchar=ids fonts]{arabic}\n"
     "\\babelprovide[import,onchar=ids fonts]{hebrew}\n"
     "\\babelprovide[import,onchar=ids]{thai}\n"
-    "\\babelprovide[import,onchar=ids]{chinese}\n"
+    "\\babelprovide[import,onchar=ids]{japanese}\n"
     "\\usepackage{fontspec}\n";
 
 constexpr std::string_view lualatex_font_settings =
