@@ -10,19 +10,8 @@
 namespace tagweave::latex2e {
 namespace {
 
-// Packages and settings every --html5 document uses. Paragraphs are
-// separated by space, not indented, as on a web page. Lists number in
-// arabic at every level, so that no start value or length can overflow a
-// letter or roman counter. twpre, preformatted text, is defined after these
-// (preformatted_preamble of html5/latex2e/preformatted.h). \twimage
-// includes a picture at its natural size, shrunk to fit the line and a
-// share of the page's height (0.8 unless given: a table cell gives less, so
-// that its row fits on a page). \twmissing shows a character no font has, by
-// its code point, with a chance to break the line after it: a run of them is no
-// word. \twlink links to a relative URL with a URI action, as \href does
-// for a URL with a scheme: \href would make it a GoToR action that opens a
-// local file. The lists and headings of the page are set by
-// list_preamble and heading_preamble.
+// The fonts of pdflatex: Latin Modern in T1, the text read as UTF-8 by
+// inputenc, through the character table (html5/latex2e/characters.h).
 constexpr std::string_view pdflatex_fonts =
     "\\usepackage[T1]{fontenc}\n"
     "\\usepackage[utf8]{inputenc}\n"
@@ -43,9 +32,12 @@ constexpr std::string_view pdflatex_fonts =
 // right to left by the characters' own direction, whatever the markup
 // says; for Arabic and Hebrew it switches to a font of their own (onchar=ids
 // fonts), as joining Arabic letters needs one font for the whole word;
-// Chinese and Japanese characters (onchar=ids) get babel's line breaking
-// between ideographs, and Thai its hyphenation patterns (texlive-lang-other),
-// so that text without spaces still breaks at the margin.
+// Chinese and Japanese characters, Han and kana alike, switch to babel's
+// Japanese locale (onchar=ids), whose line breaking lets a line end between
+// two of them, and Thai to babel's Thai with its hyphenation patterns
+// (texlive-lang-other), so that text without spaces still breaks at the
+// margin. (babel's Chinese locale would claim Han alone, and a run of kana
+// would not break.)
 constexpr std::string_view lualatex_babel =
     "\\babelprovide[import,onchar=ids fonts]{arabic}\n"
     "\\babelprovide[import,onchar=ids fonts]{hebrew}\n"
@@ -175,6 +167,19 @@ void write_fonts(byte_sink& out, tex_engine engine, std::string_view lang) {
   out.write(lualatex_font_settings);
 }
 
+// Packages and settings every --html5 document uses. Paragraphs are
+// separated by space, not indented, as on a web page. Lists number in
+// arabic at every level, so that no start value or length can overflow a
+// letter or roman counter. twpre, preformatted text, is defined after these
+// (preformatted_preamble of html5/latex2e/preformatted.h). \twimage
+// includes a picture at its natural size, shrunk to fit the line and a
+// share of the page's height (0.8 unless given: a table cell gives less, so
+// that its row fits on a page). \twmissing shows a character no font has, by
+// its code point, with a chance to break the line after it: a run of them is no
+// word. \twlink links to a relative URL with a URI action, as \href does
+// for a URL with a scheme: \href would make it a GoToR action that opens a
+// local file. The lists and headings of the page are set by
+// list_preamble and heading_preamble.
 constexpr std::string_view fixed_preamble =
     "\\usepackage{amssymb}\n"
     "\\usepackage{array}\n"

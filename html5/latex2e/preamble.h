@@ -1,7 +1,8 @@
-// The frame of an --html5 document: the banner, \documentclass, the fixed
-// preamble (packages from texlive-latex-base and texlive-latex-recommended
-// only, and the few commands the writer uses), the title block, and the
-// closing.
+// The frame of an --html5 document: the banner, \documentclass, the fonts
+// of the engine (pdflatex: packages from texlive-latex-base and
+// texlive-latex-recommended only; lualatex: fontspec, babel and the
+// fallback chains of Debian's fonts), the fixed preamble (the few commands
+// the writer uses), the title block, and the closing.
 #pragma once
 
 #include "html5/latex2e/escape.h"
