@@ -187,6 +187,14 @@ TEST(Library, LualatexPreambleFollowsThePageLanguage) {
               std::string::npos);
     EXPECT_EQ(latex.find("fontenc"), std::string::npos);
   }
+  // The languages of the page's elements are loaded too, each once.
+  std::string latex_of_two = lualatex_document(
+      "<html lang=ru><p lang=el>a<p lang=el-GR>b<p lang=en>c");
+  EXPECT_NE(latex_of_two.find("\\babelprovide[import]{greek}\n"
+                              "\\babelprovide[import]{english}\n"),
+            std::string::npos);
+  EXPECT_EQ(latex_of_two.find("\\babelprovide[import]{russian}"),
+            std::string::npos);
   document_options pdflatex;
   pdflatex.mode = reading_mode::html5;
   std::string latex;

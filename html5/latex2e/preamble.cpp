@@ -26,8 +26,9 @@ constexpr std::string_view pdflatex_fonts =
 // every script Debian's Noto fonts and Symbola have, with no per-script
 // markup from the writer. Every font is shaped by HarfBuzz. TeX's
 // ligatures ("--", "``") are off: the writer escapes what needs it.
-// Babel's main language is the page's (babel_main_language), for its
-// hyphenation patterns and the names of the contents and notes. Babel does
+// Babel's main language is the page's (babel_language), for its
+// hyphenation patterns and the names of the contents and notes; the
+// languages of its elements are loaded too. Babel does
 // what fallback cannot: bidi=basic sets Arabic and Hebrew
 // right to left by the characters' own direction, whatever the markup
 // says; for Arabic and Hebrew it switches to a font of their own (onchar=ids
@@ -119,46 +120,21 @@ constexpr std::string_view lualatex_unified_ideographs =
     "  'tagweave.unified_ideographs', 'before',\n"
     "  'luaotfload.harf.finalize_unicode')\n";
 
-/// The languages whose hyphenation a page's <html lang> chooses for
-/// lualatex, by the primary subtag: babel's name of each, whose patterns
-/// the texlive-lang-* packages of .ci/run hold. A page in another language,
-/// or in none, is hyphenated as English; Chinese, Japanese, Korean, Thai,
-/// Arabic and Hebrew need no main language, as babel switches to their own
-/// where their characters are.
-struct page_language {
-  std::string_view subtag;
-  std::string_view babel_name;
-};
-constexpr page_language hyphenated_languages[] = {
-    {"ca", "catalan"},   {"cs", "czech"},      {"da", "danish"},
-    {"de", "german"},    {"el", "greek"},      {"es", "spanish"},
-    {"fr", "french"},    {"id", "indonesian"}, {"it", "italian"},
-    {"nl", "dutch"},     {"pl", "polish"},     {"pt", "portuguese"},
-    {"ro", "romanian"},  {"ru", "russian"},    {"sv", "swedish"},
-    {"uk", "ukrainian"}, {"vi", "vietnamese"},
-};
-
-/// babel's name for the language of a lang attribute ("ru", "pt-BR",
-/// "zh_CN"), English for any other.
-std::string_view babel_main_language(std::string_view lang) {
-  std::size_t end = lang.find_first_of("-_");
-  std::string_view subtag = lang.substr(0, end);
-  for (const page_language& language : hyphenated_languages) {
-    if (equal_ignoring_case(subtag, language.subtag)) {
-      return language.babel_name;
-    }
-  }
-  return "english";
-}
-
-void write_fonts(byte_sink& out, tex_engine engine, std::string_view lang) {
+void write_fonts(byte_sink& out, tex_engine engine, const page_metadata& page) {
   if (engine == tex_engine::pdflatex) {
     out.write(pdflatex_fonts);
     return;
   }
+  std::string_view main = babel_language(page.language);
   out.write("\\usepackage[bidi=basic]{babel}\n\\babelprovide[import,main]{");
-  out.write(babel_main_language(lang));
+  out.write(main);
   out.write("}\n");
+  for (std::string_view other : page.languages) {
+    if (other == main) continue;
+    out.write("\\babelprovide[import]{");
+    out.write(other);
+    out.write("}\n");
+  }
   out.write(lualatex_babel);
   out.write("\\directlua{\n");
   out.write(lualatex_fallback_chains());
@@ -397,7 +373,37 @@ void write_raw_text(byte_sink& out, std::string_view text) {
   if (!text.empty() && text.back() != '\n') out.put('\n');
 }
 
+/// The languages whose hyphenation a lang attribute chooses for lualatex,
+/// by the primary subtag: babel's name of each, whose patterns the
+/// texlive-lang-* packages of .ci/run hold. Text in another language, or
+/// in none, is hyphenated as English; Chinese, Japanese, Korean, Thai,
+/// Arabic and Hebrew need no language of their own here, as babel switches
+/// to theirs where their characters are.
+struct page_language {
+  std::string_view subtag;
+  std::string_view babel_name;
+};
+constexpr page_language hyphenated_languages[] = {
+    {"ca", "catalan"},   {"cs", "czech"},      {"da", "danish"},
+    {"de", "german"},    {"el", "greek"},      {"es", "spanish"},
+    {"fr", "french"},    {"id", "indonesian"}, {"it", "italian"},
+    {"nl", "dutch"},     {"pl", "polish"},     {"pt", "portuguese"},
+    {"ro", "romanian"},  {"ru", "russian"},    {"sv", "swedish"},
+    {"uk", "ukrainian"}, {"vi", "vietnamese"},
+};
+
 }  // namespace
+
+std::string_view babel_language(std::string_view lang) {
+  std::size_t end = lang.find_first_of("-_");
+  std::string_view subtag = lang.substr(0, end);
+  for (const page_language& language : hyphenated_languages) {
+    if (equal_ignoring_case(subtag, language.subtag)) {
+      return language.babel_name;
+    }
+  }
+  return "english";
+}
 
 void write_preamble(byte_sink& out, const document_options& options,
                     const page_metadata& page, escape_state& escape) {
@@ -407,7 +413,7 @@ void write_preamble(byte_sink& out, const document_options& options,
   out.write("\\documentclass");
   write_line(out, options.style ? std::string_view(*options.style)
                                 : std::string_view("{article}"));
-  write_fonts(out, options.engine, page.language);
+  write_fonts(out, options.engine, page);
   out.write(fixed_preamble);
   out.write(preformatted_preamble);
   out.write(table_fit_preamble);

@@ -1261,22 +1261,43 @@ bool says_right_to_left(const document& doc, node_id element) {
   return dir && equal_ignoring_case(*dir, "rtl");
 }
 
+/// babel's language for a block with a lang or dir attribute of its own
+/// (lualatex): Hebrew or Arabic when it runs right to left, else the
+/// language of its lang attribute; nothing without either.
+std::optional<std::string_view> block_language(const document& doc,
+                                               node_id block) {
+  auto lang = doc.attribute(block, "lang");
+  if (says_right_to_left(doc, block)) {
+    bool hebrew = lang && (equal_ignoring_case(lang->substr(0, 2), "he") ||
+                           equal_ignoring_case(lang->substr(0, 2), "yi"));
+    return hebrew ? "hebrew" : "arabic";
+  }
+  if (lang) return babel_language(*lang);
+  return std::nullopt;
+}
+
 void body_writer::enter_block(node_id n) {
   request_paragraph();
   bool note_title = !frames_.empty() && frames_.back().note_title == n;
   bool caption = doc_[n].name == tag::figcaption;
-  // lualatex: a right-to-left block's paragraphs run right to left, set
-  // from the right margin (babel's bidi=basic orders the text in them).
-  bool right_to_left = options_.engine == tex_engine::lualatex && !note_title &&
-                       !caption && says_right_to_left(doc_, n);
-  if (restricted() || (!note_title && !caption && !right_to_left) ||
+  // lualatex: a block in a language of its own is hyphenated in it; a
+  // right-to-left one is in babel's Arabic or Hebrew, whose paragraphs run
+  // right to left, set from the right margin, with babel's bidi=basic
+  // setting left-to-right words in them left to right. The html and body
+  // elements' language is the page's, babel's main one.
+  std::optional<std::string_view> language;
+  if (options_.engine == tex_engine::lualatex && !note_title && !caption &&
+      doc_[n].name != tag::html && doc_[n].name != tag::body) {
+    language = block_language(doc_, n);
+  }
+  if (restricted() || (!note_title && !caption && !language) ||
       inline_groups_ >= max_inline_groups) {
     push(n, frame_kind::block, role::block);
     return;
   }
-  if (right_to_left) {
-    push(n, frame_kind::block, role::block, "{\\pardir TRT\\textdir TRT ",
-         "\\par}");
+  if (language) {
+    push(n, frame_kind::block, role::block,
+         "{\\selectlanguage{" + std::string(*language) + "}", "\\par}");
   } else if (note_title) {
     push(n, frame_kind::block, role::block, "{\\bfseries ", "}");
   } else {
@@ -1556,15 +1577,28 @@ writer_report write_body(const document& doc, byte_sink& out,
   return writer_report{writer.untypeset()};
 }
 
+/// Adds the language of `element`'s lang attribute, if it has one, to
+/// `languages` (babel's names, each once: a few at most).
+void note_language(const document& doc, node_id element,
+                   std::vector<std::string_view>& languages) {
+  auto lang = doc.attribute(element, "lang");
+  if (!lang) return;
+  std::string_view name = babel_language(*lang);
+  if (std::find(languages.begin(), languages.end(), name) == languages.end()) {
+    languages.push_back(name);
+  }
+}
+
 page_metadata read_metadata(const document& doc) {
   page_metadata meta;
   bool title_found = false, author_found = false;
-  for (node_id n = 0; n < doc.size() && !(title_found && author_found); ++n) {
+  for (node_id n = 0; n < doc.size(); ++n) {
     const node& e = doc[n];
     if (e.kind != node_kind::element ||
         e.space != html5::element_namespace::html) {
       continue;
     }
+    note_language(doc, n, meta.languages);
     if (e.name == tag::html && meta.language.empty()) {
       // The tree has one html element; its lang is the page's language.
       meta.language = doc.attribute(n, "lang").value_or("");

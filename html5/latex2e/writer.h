@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagweave::latex2e {
 
@@ -60,6 +61,10 @@ struct page_metadata {
   std::string author;
   /// The lang attribute of the html element, as written; empty when absent.
   std::string language;
+  /// lualatex: babel's names of the languages of the page's elements'
+  /// lang attributes (babel_language of html5/latex2e/preamble.h), each
+  /// once.
+  std::vector<std::string_view> languages;
 };
 page_metadata read_metadata(const html5::document& doc);
 

@@ -104,8 +104,8 @@ TEST(Html5Writer, Blocks) {
 }
 
 // lualatex: characters its fonts have as UTF-8, the rest as placeholders;
-// ASCII escaped as for pdflatex; right-to-left blocks as right-to-left
-// paragraphs.
+// ASCII escaped as for pdflatex; blocks in a language or direction of
+// their own in babel's language for it.
 TEST(Html5Writer, ForLualatex) {
   writer_options lualatex;
   lualatex.engine = tex_engine::lualatex;
@@ -129,15 +129,24 @@ TEST(Html5Writer, ForLualatex) {
            "a\xE2\x80\x8B"
            "b",
            "a\\texorpdfstring{\\hspace{0pt}}{\xE2\x80\x8B}b"},
-          {"a right-to-left block is a right-to-left paragraph",
-           "<p>a</p><p dir=RTL>\xD7\x90</p><p>b</p>",
-           "a\n\n{\\pardir TRT\\textdir TRT \xD7\x90\\par}\n\nb"},
+          {"a right-to-left block is in a right-to-left language",
+           "<p>a</p><p dir=RTL>\xD8\xB9</p><p>b</p>",
+           "a\n\n{\\selectlanguage{arabic}\xD8\xB9\\par}\n\nb"},
+          {"Hebrew when the block says so", "<p dir=rtl lang=he-IL>x</p>",
+           "{\\selectlanguage{hebrew}x\\par}"},
+          {"a block in a language with patterns is hyphenated in it",
+           "<div lang=el><p>x</p><p>y</p></div>",
+           "{\\selectlanguage{greek}x\n\ny\\par}"},
+          {"in any other language, as English", "<p lang=ja>x</p>",
+           "{\\selectlanguage{english}x\\par}"},
+          {"the page's own language is babel's main one",
+           "<html lang=ru><body lang=ru><p>x</p>", "x"},
       },
       lualatex);
   // pdflatex keeps its character table and knows no direction.
   expect_bodies({
       {"no font of pdflatex has CJK", "\xE4\xB8\xAD", "\\twmissing{4E2D}"},
-      {"dir is not written", "<p dir=rtl>a</p>", "a"},
+      {"dir and lang are not written", "<p dir=rtl lang=el>a</p>", "a"},
   });
 }
 
