@@ -221,6 +221,10 @@ bool can_run(const command_line& line, int argc) {
     report(messages::unknown_encoding(*line.document.encoding));
     return false;
   }
+  if (line.engine_given && line.document.mode != reading_mode::html5) {
+    report(messages::engine_needs_html5);
+    return false;
+  }
   if (line.output && line.to_stdout) {
     report(messages::output_and_stdout);
     return false;

@@ -45,6 +45,10 @@ inline std::string untypeset_characters(std::string_view input,
          " cannot be typeset with the document's fonts and " +
          (count == 1 ? "is" : "are") + " shown by code point.";
 }
+/// --engine without --html5: the early tag set is written for LaTeX 2.09's
+/// \documentstyle, which no engine choice changes.
+inline constexpr std::string_view engine_needs_html5 =
+    "--engine chooses the TeX engine of --html5's LaTeX: give --html5 too.";
 /// --output with more than one input.
 inline std::string output_takes_one_file(int files) {
   return "--output names the file of one document, but " +

@@ -20,7 +20,8 @@ enum : int {
   encoding_option,
   link_urls_option,
   whole_page_option,
-  output_option
+  output_option,
+  engine_option
 };
 
 constexpr option long_options[] = {
@@ -40,6 +41,7 @@ constexpr option long_options[] = {
     {"link-urls", required_argument, nullptr, link_urls_option},
     {"whole-page", no_argument, nullptr, whole_page_option},
     {"output", required_argument, nullptr, output_option},
+    {"engine", required_argument, nullptr, engine_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +51,18 @@ bool read_link_urls(std::string_view value, document_options& document) {
     document.link_urls = link_url_display::footnote;
   } else if (value == "none") {
     document.link_urls = link_url_display::none;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+/// --engine=pdflatex|lualatex; false for any other value.
+bool read_engine(std::string_view value, document_options& document) {
+  if (value == "pdflatex") {
+    document.engine = tex_engine::pdflatex;
+  } else if (value == "lualatex") {
+    document.engine = tex_engine::lualatex;
   } else {
     return false;
   }
@@ -71,6 +85,7 @@ bool apply_document_option(int option, const char* argument,
     case encoding_option: document.encoding = argument; return true;
     case link_urls_option: return read_link_urls(argument, document);
     case whole_page_option: document.whole_page = true; return true;
+    case engine_option: return read_engine(argument, document);
     default: return false;
   }
 }
@@ -90,6 +105,7 @@ command_line read_command_line(int argc, char* argv[]) {
     long_index = -1;
     if (apply_document_option(option, optarg, line.document)) {
       if (option == 'o') line.style_from_short_option = short_form;
+      if (option == engine_option) line.engine_given = true;
       continue;
     }
     switch (option) {
@@ -97,6 +113,12 @@ command_line read_command_line(int argc, char* argv[]) {
         // getopt accepts any value: say, as it would, what was wrong.
         std::fprintf(stderr,
                      "%s: --link-urls takes footnote or none, not '%s'\n",
+                     argv[0], optarg);
+        line.bad_option = true;
+        break;
+      case engine_option:
+        std::fprintf(stderr,
+                     "%s: --engine takes pdflatex or lualatex, not '%s'\n",
                      argv[0], optarg);
         line.bad_option = true;
         break;
@@ -156,6 +178,8 @@ std::string help_text(std::string_view program_name) {
       "      --output=FILE        write the one document to FILE\n"
       "      --html5              read today's HTML, write LaTeX2e for "
       "pdflatex\n"
+      "      --engine=ENGINE      with --html5: LaTeX for pdflatex or "
+      "lualatex\n"
       "      --encoding=LABEL     with --html5: the input's encoding\n"
       "      --link-urls=WHERE    with --html5: a link's URL in a footnote "
       "or none\n"

@@ -19,6 +19,8 @@ struct command_line {
   /// The style came from -o, the short form, which a person may have meant
   /// as the output file's name.
   bool style_from_short_option = false;
+  /// --engine was given: it means nothing without --html5.
+  bool engine_given = false;
   bool bad_option = false;  ///< an unknown option or a missing argument
   enum class run_request { convert, help, version };
   /// --help or --version ends the scan and is all the run does.

@@ -67,6 +67,7 @@ const std::string help =
     "  -s, --stdout             write every document to standard output\n"
     "      --output=FILE        write the one document to FILE\n"
     "      --html5              read today's HTML, write LaTeX2e for pdflatex\n"
+    "      --engine=ENGINE      with --html5: LaTeX for pdflatex or lualatex\n"
     "      --encoding=LABEL     with --html5: the input's encoding\n"
     "      --link-urls=WHERE    with --html5: a link's URL in a footnote or "
     "none\n"
@@ -415,6 +416,12 @@ TEST(TagweaveCommandLine, UnusableCommandLinesPrintUsageAndTouchNoFile) {
        .setup = page,
        .err =
            "tagweave: --link-urls takes footnote or none, not 'all'\n" + usage,
+       .status = 1},
+      {.name = "--engine takes pdflatex or lualatex",
+       .args = {"--html5", "--engine=xetex", "page.html"},
+       .setup = page,
+       .err = "tagweave: --engine takes pdflatex or lualatex, not 'xetex'\n" +
+              usage,
        .status = 1},
       {.name = "unknown option before a file",
        .args = {"-x", "page.html"},
@@ -1060,6 +1067,8 @@ TEST(TagweaveCommandLine, Html5Mode) {
   own_file.page_file = "page.html";
   document_options without_urls = own_file;
   without_urls.link_urls = link_url_display::none;
+  document_options lualatex = own_file;
+  lualatex.engine = tex_engine::lualatex;
   run_cases({
       {.name = "--html5 writes the .tex beside the page",
        .args = {"--html5", "page.html"},
@@ -1105,6 +1114,27 @@ TEST(TagweaveCommandLine, Html5Mode) {
               "document's fonts and are shown by code point.\n",
        .created = {file("page.tex",
                         html5_document("\xF0\x9F\x98\x80 \xE4\xB8\xAD"))}},
+      {.name = "--engine=lualatex typesets them; only a character no font "
+               "has is counted",
+       .args = {"--html5", "--engine=lualatex", "page.html"},
+       .setup = {file("page.html",
+                      "\xF0\x9F\x98\x80 \xE4\xB8\xAD \xEE\x80\x80")},
+       .err = "page.html: 1 character cannot be typeset with the "
+              "document's fonts and is shown by code point.\n",
+       .created = {file(
+           "page.tex",
+           html5_document("\xF0\x9F\x98\x80 \xE4\xB8\xAD \xEE\x80\x80", ".", {},
+                          lualatex))}},
+      {.name = "--engine=pdflatex is the default",
+       .args = {"--html5", "--engine=pdflatex", "page.html"},
+       .setup = {file("page.html", page)},
+       .created = {file("page.tex", html5_document(page))}},
+      {.name = "--engine without --html5 converts nothing",
+       .args = {"--engine=lualatex", "page.html"},
+       .setup = {file("page.html", page)},
+       .err = "--engine chooses the TeX engine of --html5's LaTeX: give "
+              "--html5 too.\n",
+       .status = 1},
   });
 }
 

@@ -150,3 +150,59 @@ TEST(Library, ConversionsAtOnceGiveTheBytesOfOneAtATime) {
 
 }  // namespace
 }  // namespace tagweave
+
+namespace tagweave {
+namespace {
+
+std::string lualatex_document(std::string_view html) {
+  document_options options;
+  options.mode = reading_mode::html5;
+  options.engine = tex_engine::lualatex;
+  std::string latex;
+  convert(html, options, latex);
+  return latex;
+}
+
+// lualatex's preamble: fontspec and babel instead of fontenc and inputenc,
+// the fallback chains, and the page's language as babel's main one where
+// TeX Live has its patterns (by its primary subtag), English otherwise.
+TEST(Library, LualatexPreambleFollowsThePageLanguage) {
+  const struct {
+    const char* html;
+    const char* main_language;
+  } cases[] = {
+      {"<html lang=ru><p>x", "russian"},
+      {"<html lang=pt-BR><p>x", "portuguese"},
+      {"<html lang=EL><p>x", "greek"},
+      {"<html lang=zh_CN><p>x", "english"},
+      {"<html lang='x-}{'><p>x", "english"},
+      {"<p lang=ru>x", "english"},
+  };
+  for (const auto& c : cases) {
+    std::string latex = lualatex_document(c.html);
+    EXPECT_NE(latex.find(std::string("\\babelprovide[import,main]{") +
+                         c.main_language + "}\n"),
+              std::string::npos)
+        << c.html;
+    EXPECT_NE(latex.find("luaotfload.add_fallback(\"twregular\""),
+              std::string::npos);
+    EXPECT_EQ(latex.find("fontenc"), std::string::npos);
+  }
+  // The languages of the page's elements are loaded too, each once.
+  std::string latex_of_two = lualatex_document(
+      "<html lang=ru><p lang=el>a<p lang=el-GR>b<p lang=en>c");
+  EXPECT_NE(latex_of_two.find("\\babelprovide[import]{greek}\n"
+                              "\\babelprovide[import]{english}\n"),
+            std::string::npos);
+  EXPECT_EQ(latex_of_two.find("\\babelprovide[import]{russian}"),
+            std::string::npos);
+  document_options pdflatex;
+  pdflatex.mode = reading_mode::html5;
+  std::string latex;
+  convert("<html lang=ru><p>x", pdflatex, latex);
+  EXPECT_EQ(latex.find("babel"), std::string::npos);
+  EXPECT_NE(latex.find("\\usepackage[T1]{fontenc}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tagweave

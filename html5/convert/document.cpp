@@ -51,6 +51,7 @@ conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
       html5::read_html5_page(std::move(bytes), usable_label(options)).doc;
 
   latex2e::escape_state title_escape;
+  title_escape.engine = options.engine;
   latex2e::write_preamble(dest, options, latex2e::read_metadata(doc),
                           title_escape);
   latex2e::writer_options writing;
@@ -59,6 +60,7 @@ conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
   writing.page_file = options.page_file.value_or("");
   writing.url_footnotes = options.link_urls == link_url_display::footnote;
   writing.whole_page = options.whole_page;
+  writing.engine = options.engine;
   writing.chapters = class_has_chapters(options);
   if (options.image_folder) {
     // One checker for the page: it reads and checks each file once, however

@@ -89,6 +89,49 @@ bool ends_with_control_word(std::string_view latex) {
          latex[latex.size() - 1 - letters] == '\\';
 }
 
+TEST(LualatexFonts, CoverTheScriptsOfTheFallbackChains) {
+  const struct {
+    const char* what;
+    char32_t code_point;
+    bool covered;
+  } cases[] = {
+      {"Latin-1", 0xE9, true},
+      {"Greek", 0x3B1, true},
+      {"Cyrillic", 0x416, true},
+      {"Hebrew", 0x5D0, true},
+      {"Arabic", 0x639, true},
+      {"Devanagari", 0x915, true},
+      {"Thai", 0xE01, true},
+      {"a CJK ideograph", 0x4E2D, true},
+      {"hiragana", 0x3042, true},
+      {"a Hangul syllable", 0xAC00, true},
+      {"an emoji (Symbola)", 0x1F600, true},
+      {"a mathematical letter", 0x1D538, true},
+      {"private use", 0xE000, false},
+      {"a noncharacter", 0xFFFF, false},
+      {"the last code point", last_code_point, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lualatex_fonts_have(c.code_point), c.covered) << c.what;
+  }
+}
+
+TEST(LualatexFonts, RangesAreOrderedDisjointAndNonAscii) {
+  auto ranges = lualatex_font_ranges();
+  ASSERT_FALSE(ranges.empty());
+  EXPECT_GE(ranges.front().first, 0x80u);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_LE(ranges[i].first, ranges[i].last) << i;
+    if (i > 0) {
+      EXPECT_GT(ranges[i].first, ranges[i - 1].last + 1) << i;
+    }
+    // Both ends and the points just outside answer as the ranges say.
+    EXPECT_TRUE(lualatex_fonts_have(ranges[i].first));
+    EXPECT_TRUE(lualatex_fonts_have(ranges[i].last));
+    EXPECT_FALSE(lualatex_fonts_have(ranges[i].last + 1));
+  }
+}
+
 TEST(CharacterTable, HoldsNonAsciiCharactersInOrderWithSafeLatex) {
   const auto entries = character_entries();
   ASSERT_FALSE(entries.empty());

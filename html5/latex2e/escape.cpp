@@ -74,11 +74,60 @@ void write_placeholder(byte_sink& out, char32_t c, escape_state& state) {
   ++state.untypeset;
 }
 
+void write_utf8(byte_sink& out, char32_t c) {
+  if (c < 0x800) {
+    out.put(static_cast<char>(0xC0 | (c >> 6)));
+  } else if (c < 0x10000) {
+    out.put(static_cast<char>(0xE0 | (c >> 12)));
+    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  } else {
+    out.put(static_cast<char>(0xF0 | (c >> 18)));
+    out.put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  }
+  out.put(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+constexpr char32_t soft_hyphen = 0xAD;
+constexpr char32_t zero_width_space = 0x200B;
+constexpr char32_t replacement_character = 0xFFFD;
+
+/// lualatex: a character its fonts have as its UTF-8; a soft hyphen as
+/// TeX's discretionary hyphen; a zero-width space and the invisible format
+/// characters no font has as the character table writes them for pdflatex
+/// (a chance to break, or nothing); anything else as a placeholder. The
+/// replacement character is written by its number (in decimal: a language
+/// may make " a shorthand): lualatex stops with
+/// "String contains an invalid utf-8 sequence" at its UTF-8.
+void write_non_ascii_for_lualatex(byte_sink& out, char32_t c,
+                                  escape_state& state) {
+  if (c == soft_hyphen) {
+    out.write("\\-");
+    return;
+  }
+  if (c == replacement_character) {
+    out.write("\\symbol{65533}");
+    return;
+  }
+  auto table_latex = latex_for_character(c);
+  if (c == zero_width_space && table_latex) {
+    out.write(*table_latex);
+  } else if (lualatex_fonts_have(c)) {
+    write_utf8(out, c);
+  } else if (table_latex && *table_latex == "{}") {
+    out.write(*table_latex);
+  } else {
+    write_placeholder(out, c, state);
+  }
+}
+
 void write_non_ascii(byte_sink& out, char32_t c, escape_state& state) {
   if (c == 0xA0) {
     out.put('~');
   } else if (c >= 0x80 && c < 0xA0) {
     // C1 control characters: nothing to show.
+  } else if (state.engine == tex_engine::lualatex) {
+    write_non_ascii_for_lualatex(out, c, state);
   } else if (auto latex = latex_for_character(c)) {
     out.write(*latex);
   } else {

@@ -2,11 +2,13 @@
 // exactly as the page shows them: every special character escaped, no
 // ligature formed between characters that were separate on the page
 // ("--", ",,"), quotes and backquotes kept straight, non-ASCII characters
-// through the character table, and a visible placeholder for the ones no
-// font of the preamble has.
+// through the character table (pdflatex) or as UTF-8 (lualatex), and a
+// visible placeholder for the ones no font of the preamble has.
 #pragma once
 
 #include "output/byte_sink.h"
+
+#include <tagweave/tagweave.h>
 
 #include <cstddef>
 #include <string>
@@ -41,7 +43,18 @@ struct escape_state {
   char ligature_start = 0;
   /// Characters written as placeholders so far.
   std::size_t untypeset = 0;
+  /// pdflatex: non-ASCII characters through the character table;
+  /// lualatex: as UTF-8 where its fonts have them.
+  tex_engine engine = tex_engine::pdflatex;
 };
+
+/// A fresh state for the same engine as `state`: for a piece of text
+/// whose characters are counted elsewhere.
+inline escape_state same_engine(const escape_state& state) {
+  escape_state fresh;
+  fresh.engine = state.engine;
+  return fresh;
+}
 
 /// Writes one character of `text` starting at `at` (a whole UTF-8
 /// sequence), escaped; returns the position after it. White space is the

@@ -1,12 +1,147 @@
 // The --html5 document's preamble and closing.
 #include "html5/latex2e/preamble.h"
 
+#include "html5/latex2e/characters.h"
+#include "html5/latex2e/html_text.h"
 #include "html5/latex2e/latex_lines.h"
 #include "html5/latex2e/preformatted.h"
 #include "html5/latex2e/table_fit.h"
 
 namespace tagweave::latex2e {
 namespace {
+
+// The fonts of pdflatex: Latin Modern in T1, the text read as UTF-8 by
+// inputenc, through the character table (html5/latex2e/characters.h).
+constexpr std::string_view pdflatex_fonts =
+    "\\usepackage[T1]{fontenc}\n"
+    "\\usepackage[utf8]{inputenc}\n"
+    "\\usepackage{lmodern}\n"
+    "\\usepackage{textcomp}\n";
+
+// lualatex reads the text as UTF-8 and sets it in Latin Modern, as pdflatex
+// does, with a chain of fallback fonts behind each style (luaotfload's
+// "fallback" feature; the chains are declared by the generated Lua of
+// lualatex_fallback_chains): a character Latin Modern lacks comes from the
+// first font of the chain that has it, so that one font setting covers
+// every script Debian's Noto fonts and Symbola have, with no per-script
+// markup from the writer. Every font is shaped by HarfBuzz. TeX's
+// ligatures ("--", "``") are off: the writer escapes what needs it.
+// Babel's main language is the page's (babel_language), for its
+// hyphenation patterns and the names of the contents and notes; the
+// languages of its elements are loaded too. Babel does
+// what fallback cannot: bidi=basic sets Arabic and Hebrew
+// right to left by the characters' own direction, whatever the markup
+// says; for Arabic and Hebrew it switches to a font of their own (onchar=ids
+// fonts), as joining Arabic letters needs one font for the whole word;
+// Chinese and Japanese characters, Han and kana alike, switch to babel's
+// Japanese locale (onchar=ids), whose line breaking lets a line end between
+// two of them, and Thai to babel's Thai with its hyphenation patterns
+// (texlive-lang-other), so that text without spaces still breaks at the
+// margin. (babel's Chinese locale would claim Han alone, and a run of kana
+// would not break.)
+constexpr std::string_view lualatex_babel =
+    "\\babelprovide[import,onchar=ids fonts]{arabic}\n"
+    "\\babelprovide[import,onchar=ids fonts]{hebrew}\n"
+    "\\babelprovide[import,onchar=ids]{thai}\n"
+    "\\babelprovide[import,onchar=ids]{japanese}\n"
+    "\\usepackage{fontspec}\n";
+
+constexpr std::string_view lualatex_font_settings =
+    "\\setmainfont{Latin Modern Roman}[Renderer=HarfBuzz,Ligatures=TeXOff,\n"
+    "  UprightFeatures={RawFeature={fallback=twregular}},\n"
+    "  BoldFeatures={RawFeature={fallback=twbold}},\n"
+    "  ItalicFeatures={RawFeature={fallback=twitalic}},\n"
+    "  BoldItalicFeatures={RawFeature={fallback=twbolditalic}}]\n"
+    "\\setsansfont{Latin Modern Sans}[Renderer=HarfBuzz,Ligatures=TeXOff,\n"
+    "  RawFeature={fallback=twsans}]\n"
+    "\\setmonofont{Latin Modern Mono}[Renderer=HarfBuzz,\n"
+    "  UprightFeatures={RawFeature={fallback=twmono}},\n"
+    "  BoldFeatures={RawFeature={fallback=twmonobold}}]\n"
+    "\\babelfont[arabic]{rm}[Renderer=HarfBuzz,RawFeature={fallback=twregular}]"
+    "{Noto Naskh Arabic}\n"
+    "\\babelfont[hebrew]{rm}[Renderer=HarfBuzz,RawFeature={fallback=twregular}]"
+    "{Noto Serif Hebrew}\n";
+
+// A CJK font maps a compatibility ideograph (U+F900 to U+FAFF, U+2F800 to
+// U+2FA1F) and a radical (U+2E80 to U+2FDF) to the glyph of a unified
+// ideograph, and luaotfload's HarfBuzz mode gives such a glyph, as its text
+// in the PDF, whichever of its code points its table lists last: often the
+// compatibility one, so that the page's words are not found in the PDF's
+// text. Before luaotfload writes the /ToUnicode tables, each glyph of a
+// unified ideograph (U+3400 and above) gets the smallest such code point as
+// its text. (No Lua comment, "~" or "#" inside \directlua: TeX reads it
+// first, its lines joined.)
+constexpr std::string_view lualatex_unified_ideographs =
+    "local function variant(u)\n"
+    "  return (u >= 0xF900 and u <= 0xFAFF) or (u >= 0x2F800 and u <= "
+    "0x2FA1F)\n"
+    "    or (u >= 0x2E80 and u <= 0x2FDF)\n"
+    "end\n"
+    "local function unify(fontid, fontdata)\n"
+    "  local shared = fontdata.hb.shared\n"
+    "  local shared_glyphs = {}\n"
+    "  for u, gid in pairs(shared.unicodes) do\n"
+    "    if variant(u) then shared_glyphs[gid] = true end\n"
+    "  end\n"
+    "  local unified = {}\n"
+    "  for u, gid in pairs(shared.unicodes) do\n"
+    "    if shared_glyphs[gid] and u >= 0x3400 and not variant(u)\n"
+    "        and (unified[gid] == nil or u < unified[gid]) then\n"
+    "      unified[gid] = u\n"
+    "    end\n"
+    "  end\n"
+    "  local characters = {}\n"
+    "  local function retext(code, u)\n"
+    "    local character = fontdata.characters[code]\n"
+    "    if character then\n"
+    "      character.tounicode = u\n"
+    "      characters[code] = character\n"
+    "    end\n"
+    "  end\n"
+    "  for gid, u in pairs(unified) do\n"
+    "    shared.nominals[gid] = u\n"
+    "    retext(shared.gid_offset + gid, u)\n"
+    "  end\n"
+    "  for code, gid in pairs(shared.unicodes) do\n"
+    "    if unified[gid] then retext(code, unified[gid]) end\n"
+    "  end\n"
+    "  if next(characters) then\n"
+    "    font.addcharacters(fontid, {characters = characters})\n"
+    "  end\n"
+    "end\n"
+    "luatexbase.add_to_callback('finish_pdffile', function()\n"
+    "  for fontid, fontdata in font.each() do\n"
+    "    if fontdata.hb then\n"
+    "      unify(fontid, fontdata)\n"
+    "    end\n"
+    "  end\n"
+    "end, 'tagweave.unified_ideographs')\n"
+    "luatexbase.declare_callback_rule('finish_pdffile',\n"
+    "  'tagweave.unified_ideographs', 'before',\n"
+    "  'luaotfload.harf.finalize_unicode')\n";
+
+void write_fonts(byte_sink& out, tex_engine engine, const page_metadata& page) {
+  if (engine == tex_engine::pdflatex) {
+    out.write(pdflatex_fonts);
+    return;
+  }
+  std::string_view main = babel_language(page.language);
+  out.write("\\usepackage[bidi=basic]{babel}\n\\babelprovide[import,main]{");
+  out.write(main);
+  out.write("}\n");
+  for (std::string_view other : page.languages) {
+    if (other == main) continue;
+    out.write("\\babelprovide[import]{");
+    out.write(other);
+    out.write("}\n");
+  }
+  out.write(lualatex_babel);
+  out.write("\\directlua{\n");
+  out.write(lualatex_fallback_chains());
+  out.write(lualatex_unified_ideographs);
+  out.write("}\n");
+  out.write(lualatex_font_settings);
+}
 
 // Packages and settings every --html5 document uses. Paragraphs are
 // separated by space, not indented, as on a web page. Lists number in
@@ -22,10 +157,6 @@ namespace {
 // local file. The lists and headings of the page are set by
 // list_preamble and heading_preamble.
 constexpr std::string_view fixed_preamble =
-    "\\usepackage[T1]{fontenc}\n"
-    "\\usepackage[utf8]{inputenc}\n"
-    "\\usepackage{lmodern}\n"
-    "\\usepackage{textcomp}\n"
     "\\usepackage{amssymb}\n"
     "\\usepackage{array}\n"
     "\\usepackage{longtable}\n"
@@ -242,7 +373,37 @@ void write_raw_text(byte_sink& out, std::string_view text) {
   if (!text.empty() && text.back() != '\n') out.put('\n');
 }
 
+/// The languages whose hyphenation a lang attribute chooses for lualatex,
+/// by the primary subtag: babel's name of each, whose patterns the
+/// texlive-lang-* packages of .ci/run hold. Text in another language, or
+/// in none, is hyphenated as English; Chinese, Japanese, Korean, Thai,
+/// Arabic and Hebrew need no language of their own here, as babel switches
+/// to theirs where their characters are.
+struct page_language {
+  std::string_view subtag;
+  std::string_view babel_name;
+};
+constexpr page_language hyphenated_languages[] = {
+    {"ca", "catalan"},   {"cs", "czech"},      {"da", "danish"},
+    {"de", "german"},    {"el", "greek"},      {"es", "spanish"},
+    {"fr", "french"},    {"id", "indonesian"}, {"it", "italian"},
+    {"nl", "dutch"},     {"pl", "polish"},     {"pt", "portuguese"},
+    {"ro", "romanian"},  {"ru", "russian"},    {"sv", "swedish"},
+    {"uk", "ukrainian"}, {"vi", "vietnamese"},
+};
+
 }  // namespace
+
+std::string_view babel_language(std::string_view lang) {
+  std::size_t end = lang.find_first_of("-_");
+  std::string_view subtag = lang.substr(0, end);
+  for (const page_language& language : hyphenated_languages) {
+    if (equal_ignoring_case(subtag, language.subtag)) {
+      return language.babel_name;
+    }
+  }
+  return "english";
+}
 
 void write_preamble(byte_sink& out, const document_options& options,
                     const page_metadata& page, escape_state& escape) {
@@ -252,6 +413,7 @@ void write_preamble(byte_sink& out, const document_options& options,
   out.write("\\documentclass");
   write_line(out, options.style ? std::string_view(*options.style)
                                 : std::string_view("{article}"));
+  write_fonts(out, options.engine, page);
   out.write(fixed_preamble);
   out.write(preformatted_preamble);
   out.write(table_fit_preamble);

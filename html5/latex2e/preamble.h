@@ -1,7 +1,8 @@
-// The frame of an --html5 document: the banner, \documentclass, the fixed
-// preamble (packages from texlive-latex-base and texlive-latex-recommended
-// only, and the few commands the writer uses), the title block, and the
-// closing.
+// The frame of an --html5 document: the banner, \documentclass, the fonts
+// of the engine (pdflatex: packages from texlive-latex-base and
+// texlive-latex-recommended only; lualatex: fontspec, babel and the
+// fallback chains of Debian's fonts), the fixed preamble (the few commands
+// the writer uses), the title block, and the closing.
 #pragma once
 
 #include "html5/latex2e/escape.h"
@@ -11,6 +12,7 @@
 #include <tagweave/tagweave.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace tagweave::latex2e {
 
@@ -25,6 +27,11 @@ constexpr std::size_t max_list_depth = 8;
 /// own, else the page's), the table of contents.
 void write_preamble(byte_sink& out, const document_options& options,
                     const page_metadata& page, escape_state& escape);
+
+/// lualatex: babel's name of the language a lang attribute names ("ru",
+/// "pt-BR": russian, portuguese) where TeX Live has its hyphenation
+/// patterns, "english" for any other (or none).
+std::string_view babel_language(std::string_view lang);
 
 /// The footer and \end{document}.
 void write_closing(byte_sink& out, const document_options& options);

@@ -50,8 +50,9 @@ void write_font_switches(byte_sink& out, std::uint8_t font) {
 
 /// A collected word as LaTeX: each run of a font other than the upright one
 /// in a group of its own.
-void write_collected(byte_sink& out, std::string_view text) {
+void write_collected(byte_sink& out, std::string_view text, tex_engine engine) {
   escape_state state;
+  state.engine = engine;
   bool in_group = false;
   for (std::size_t at = 0; at < text.size();) {
     if (is_control(text[at])) {
@@ -175,22 +176,23 @@ double column_words::widest_word(std::size_t column) const {
 }
 
 void column_words::write_candidates(byte_sink& out, std::string_view command,
-                                    const std::vector<best>& per_column) {
+                                    const std::vector<best>& per_column,
+                                    tex_engine engine) {
   for (std::size_t column = 0; column < per_column.size(); ++column) {
     for (const candidate& c : per_column[column]) {
       out.write(command);
       out.put('{');
       out.write(decimal(column + 1));
       out.write("}{");
-      write_collected(out, c.text);
+      write_collected(out, c.text, engine);
       out.write("}%\n");
     }
   }
 }
 
-void column_words::write_measured(byte_sink& out) const {
-  write_candidates(out, "\\twword", words_);
-  write_candidates(out, "\\twpiece", pieces_);
+void column_words::write_measured(byte_sink& out, tex_engine engine) const {
+  write_candidates(out, "\\twword", words_, engine);
+  write_candidates(out, "\\twpiece", pieces_, engine);
 }
 
 bool draws_rules(const html5::document& doc, html5::node_id table) {
@@ -219,7 +221,8 @@ bool draws_rules(const html5::document& doc, html5::node_id table) {
 }
 
 std::string table_opening(const column_words& words,
-                          const std::vector<double>& fractions, bool ruled) {
+                          const std::vector<double>& fractions, bool ruled,
+                          tex_engine engine) {
   std::string text = "\\begingroup\\twtable{";
   text += decimal(fractions.size());
   text += ruled ? "}{1}{" : "}{0}{";
@@ -232,7 +235,7 @@ std::string table_opening(const column_words& words,
   text += "}%\n";
   {
     byte_sink out(text);
-    words.write_measured(out);
+    words.write_measured(out, engine);
     out.flush();
   }
   text += "\\twfit\n\\begin{longtable}{";

@@ -10,6 +10,8 @@
 #include "html5/tree/dom.h"
 #include "output/byte_sink.h"
 
+#include <tagweave/tagweave.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,7 +59,7 @@ class column_words {
 
   /// "\twword{column}{...}" and "\twpiece{column}{...}" lines, columns
   /// counted from 1.
-  void write_measured(byte_sink& out) const;
+  void write_measured(byte_sink& out, tex_engine engine) const;
 
   /// The estimated width, in characters, of the widest word of `column`.
   double widest_word(std::size_t column) const;
@@ -84,7 +86,8 @@ class column_words {
   static void keep_if_wide(best& kept, const candidate& c);
   void end_piece();
   static void write_candidates(byte_sink& out, std::string_view command,
-                               const std::vector<best>& per_column);
+                               const std::vector<best>& per_column,
+                               tex_engine engine);
 
   std::vector<best> words_, pieces_;
   std::size_t column_ = no_column;
@@ -100,7 +103,8 @@ bool draws_rules(const html5::document& doc, html5::node_id table);
 /// The LaTeX that opens a planned table: its words measured, its type size
 /// and column widths chosen, and \begin{longtable} with a column each.
 std::string table_opening(const column_words& words,
-                          const std::vector<double>& fractions, bool ruled);
+                          const std::vector<double>& fractions, bool ruled,
+                          tex_engine engine);
 /// What closes it.
 inline constexpr std::string_view table_closing =
     "\\end{longtable}\\endgroup\n";

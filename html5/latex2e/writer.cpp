@@ -317,7 +317,9 @@ class body_writer {
                                    reached_nodes(doc, left_out_))),
         top_heading_level_(shallowest_heading_level(doc, skips(left_out_))),
         lone_images_(lone_images(doc, skips(left_out_))),
-        paragraph_start_(out.written()) {}
+        paragraph_start_(out.written()) {
+    escape_.engine = options.engine;
+  }
 
   void write();
   std::size_t untypeset() const { return escape_.untypeset; }
@@ -1057,7 +1059,8 @@ void body_writer::write_image(node_id img) {
 /// the contents and bookmarks get no fragile command and no long title.
 void body_writer::write_short_title(node_id heading) {
   std::string words = first_words(doc_, heading, max_contents_title_bytes);
-  escape_state state;  // its characters are counted in the title proper
+  // Its characters are counted in the title proper.
+  escape_state state = same_engine(escape_);
   out_.put('[');
   for (std::size_t at = 0; at < words.size();) {
     if (words[at] == ']') {  // would end the optional argument
@@ -1251,16 +1254,51 @@ void body_writer::enter_note(node_id n) {
 
 /// A block; a note's title in bold, a figure's caption centred and small,
 /// their groups counted with the inline ones, which a page may nest.
+/// Whether `element` says its text runs right to left (dir="rtl", in any
+/// case).
+bool says_right_to_left(const document& doc, node_id element) {
+  auto dir = doc.attribute(element, "dir");
+  return dir && equal_ignoring_case(*dir, "rtl");
+}
+
+/// babel's language for a block with a lang or dir attribute of its own
+/// (lualatex): Hebrew or Arabic when it runs right to left, else the
+/// language of its lang attribute; nothing without either.
+std::optional<std::string_view> block_language(const document& doc,
+                                               node_id block) {
+  auto lang = doc.attribute(block, "lang");
+  if (says_right_to_left(doc, block)) {
+    bool hebrew = lang && (equal_ignoring_case(lang->substr(0, 2), "he") ||
+                           equal_ignoring_case(lang->substr(0, 2), "yi"));
+    return hebrew ? "hebrew" : "arabic";
+  }
+  if (lang) return babel_language(*lang);
+  return std::nullopt;
+}
+
 void body_writer::enter_block(node_id n) {
   request_paragraph();
   bool note_title = !frames_.empty() && frames_.back().note_title == n;
   bool caption = doc_[n].name == tag::figcaption;
-  if (restricted() || (!note_title && !caption) ||
+  // lualatex: a block in a language of its own is hyphenated in it; a
+  // right-to-left one is in babel's Arabic or Hebrew, whose paragraphs run
+  // right to left, set from the right margin, with babel's bidi=basic
+  // setting left-to-right words in them left to right. The html and body
+  // elements' language is the page's, babel's main one.
+  std::optional<std::string_view> language;
+  if (options_.engine == tex_engine::lualatex && !note_title && !caption &&
+      doc_[n].name != tag::html && doc_[n].name != tag::body) {
+    language = block_language(doc_, n);
+  }
+  if (restricted() || (!note_title && !caption && !language) ||
       inline_groups_ >= max_inline_groups) {
     push(n, frame_kind::block, role::block);
     return;
   }
-  if (note_title) {
+  if (language) {
+    push(n, frame_kind::block, role::block,
+         "{\\selectlanguage{" + std::string(*language) + "}", "\\par}");
+  } else if (note_title) {
     push(n, frame_kind::block, role::block, "{\\bfseries ", "}");
   } else {
     push(n, frame_kind::block, role::block, "{\\centering\\small ", "\\par}");
@@ -1333,7 +1371,8 @@ void body_writer::note_link_text(std::string_view text) {
 // after each "/", ".", "?", "&", "=", "#", "-" and "_": a URL has no spaces.
 void body_writer::write_url_as_text(std::string_view url) {
   constexpr std::string_view break_after = "/.?&=#-_";
-  escape_state state;  // the URL's characters are the page's link, not text
+  // The URL's characters are the page's link, not text.
+  escape_state state = same_engine(escape_);
   for (std::size_t at = 0; at < url.size();) {
     char c = url[at];
     out_.end_long_line();
@@ -1404,7 +1443,7 @@ void body_writer::enter_table(node_id n) {
   }
   bool ruled = draws_rules(doc_, n);
   push(n, frame_kind::table, role::table,
-       table_opening(plan.words, plan.widths, ruled),
+       table_opening(plan.words, plan.widths, ruled, options_.engine),
        std::string(table_closing));
   frames_.back().table = frames_.size() - 1;
   frames_.back().list = npos;
@@ -1538,14 +1577,31 @@ writer_report write_body(const document& doc, byte_sink& out,
   return writer_report{writer.untypeset()};
 }
 
+/// Adds the language of `element`'s lang attribute, if it has one, to
+/// `languages` (babel's names, each once: a few at most).
+void note_language(const document& doc, node_id element,
+                   std::vector<std::string_view>& languages) {
+  auto lang = doc.attribute(element, "lang");
+  if (!lang) return;
+  std::string_view name = babel_language(*lang);
+  if (std::find(languages.begin(), languages.end(), name) == languages.end()) {
+    languages.push_back(name);
+  }
+}
+
 page_metadata read_metadata(const document& doc) {
   page_metadata meta;
   bool title_found = false, author_found = false;
-  for (node_id n = 0; n < doc.size() && !(title_found && author_found); ++n) {
+  for (node_id n = 0; n < doc.size(); ++n) {
     const node& e = doc[n];
     if (e.kind != node_kind::element ||
         e.space != html5::element_namespace::html) {
       continue;
+    }
+    note_language(doc, n, meta.languages);
+    if (e.name == tag::html && meta.language.empty()) {
+      // The tree has one html element; its lang is the page's language.
+      meta.language = doc.attribute(n, "lang").value_or("");
     }
     if (e.name == tag::title && !title_found) {
       title_found = true;

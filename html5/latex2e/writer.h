@@ -8,11 +8,14 @@
 #include "html5/tree/dom.h"
 #include "output/byte_sink.h"
 
+#include <tagweave/tagweave.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagweave::latex2e {
 
@@ -37,6 +40,8 @@ struct writer_options {
   /// Everything the page shows, rather than its content alone (the reader
   /// view of html5/latex2e/content_selection.h).
   bool whole_page = false;
+  /// The engine the text is escaped for.
+  tex_engine engine = tex_engine::pdflatex;
 };
 
 struct writer_report {
@@ -50,10 +55,16 @@ writer_report write_body(const html5::document& doc, byte_sink& out,
 
 /// The page's own title and author: the text of its <title>, and the
 /// content of <meta name="author">, white space collapsed; empty when
-/// absent.
+/// absent. And the language the page says it is in.
 struct page_metadata {
   std::string title;
   std::string author;
+  /// The lang attribute of the html element, as written; empty when absent.
+  std::string language;
+  /// lualatex: babel's names of the languages of the page's elements'
+  /// lang attributes (babel_language of html5/latex2e/preamble.h), each
+  /// once.
+  std::vector<std::string_view> languages;
 };
 page_metadata read_metadata(const html5::document& doc);
 

@@ -103,6 +103,53 @@ TEST(Html5Writer, Blocks) {
   });
 }
 
+// lualatex: characters its fonts have as UTF-8, the rest as placeholders;
+// ASCII escaped as for pdflatex; blocks in a language or direction of
+// their own in babel's language for it.
+TEST(Html5Writer, ForLualatex) {
+  writer_options lualatex;
+  lualatex.engine = tex_engine::lualatex;
+  expect_bodies(
+      {
+          {"CJK, Greek, Arabic and emoji pass through as UTF-8",
+           "\xE4\xB8\xAD \xCE\xB1 \xD8\xB9 \xF0\x9F\x98\x80",
+           "\xE4\xB8\xAD \xCE\xB1 \xD8\xB9 \xF0\x9F\x98\x80"},
+          {"an accented letter needs no command", "caf\xC3\xA9", "caf\xC3\xA9"},
+          {"ASCII specials are escaped as for pdflatex", "a_b&c%",
+           "a\\_b\\&c\\%"},
+          {"a character no font has is a placeholder",
+           "a\xEE\x80\x80"
+           "b",
+           "a\\twmissing{E000}b"},
+          {"a soft hyphen is TeX's discretionary hyphen", "soft\xC2\xADly",
+           "soft\\-ly"},
+          {"the replacement character is written by its number",
+           "a\xEF\xBF\xBD", "a\\symbol{65533}"},
+          {"a zero-width space is a chance to break",
+           "a\xE2\x80\x8B"
+           "b",
+           "a\\texorpdfstring{\\hspace{0pt}}{\xE2\x80\x8B}b"},
+          {"a right-to-left block is in a right-to-left language",
+           "<p>a</p><p dir=RTL>\xD8\xB9</p><p>b</p>",
+           "a\n\n{\\selectlanguage{arabic}\xD8\xB9\\par}\n\nb"},
+          {"Hebrew when the block says so", "<p dir=rtl lang=he-IL>x</p>",
+           "{\\selectlanguage{hebrew}x\\par}"},
+          {"a block in a language with patterns is hyphenated in it",
+           "<div lang=el><p>x</p><p>y</p></div>",
+           "{\\selectlanguage{greek}x\n\ny\\par}"},
+          {"in any other language, as English", "<p lang=ja>x</p>",
+           "{\\selectlanguage{english}x\\par}"},
+          {"the page's own language is babel's main one",
+           "<html lang=ru><body lang=ru><p>x</p>", "x"},
+      },
+      lualatex);
+  // pdflatex keeps its character table and knows no direction.
+  expect_bodies({
+      {"no font of pdflatex has CJK", "\xE4\xB8\xAD", "\\twmissing{4E2D}"},
+      {"dir and lang are not written", "<p dir=rtl lang=el>a</p>", "a"},
+  });
+}
+
 TEST(Html5Writer, Headings) {
   expect_bodies({
       {"h1 to h6 are starred sections", "<h1>a</h1><h3>b</h3><h6>c</h6>",

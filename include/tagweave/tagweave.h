@@ -57,6 +57,18 @@ enum class reading_mode {
   html5,
 };
 
+/// html5 mode: the TeX engine the LaTeX is written for.
+enum class tex_engine {
+  /// pdflatex with the fonts of texlive-latex-base and -recommended: a
+  /// character none of them has is shown by its code point.
+  pdflatex,
+  /// lualatex with fontspec and babel, text as UTF-8 and a chain of
+  /// Debian's Noto fonts (and Symbola) behind Latin Modern, so that nearly
+  /// every writing system is typeset, shaped and set in its direction
+  /// (the README lists the packages it needs).
+  lualatex,
+};
+
 /// Where an external link's URL is shown when its text is not the URL.
 enum class link_url_display {
   footnote,  ///< in a footnote, marked at the link
@@ -105,6 +117,8 @@ struct document_options {
   /// content" link and aria-hidden elements are left out in either case
   /// (the README says exactly what).
   bool whole_page = false;
+  /// html5 mode: the engine that is to compile the LaTeX.
+  tex_engine engine = tex_engine::pdflatex;
 };
 
 /// How a conversion went. The whole document is written in every case; a
@@ -117,8 +131,8 @@ struct conversion_status {
 
   // html5 mode: what the document could not have as it asked, none of
   // which makes the conversion less whole.
-  /// Characters no font of the preamble has, written as a placeholder that
-  /// shows their code point.
+  /// Characters no font of the preamble has (for `engine`), written as a
+  /// placeholder that shows their code point.
   std::size_t untypeset_characters = 0;
 
   bool whole() const { return !unterminated_tag && !stray_list_end; }
