@@ -268,12 +268,15 @@ constexpr std::string_view heading_preamble =
 
 // Notes and warnings (twnote, its title the argument, bold when not empty):
 // set in from both margins between two rules that reach the margins, as a
-// list, so that a long one breaks across pages and nests like a list.
+// list, so that a long one breaks across pages and nests like a list. Each
+// rule sticks out of its line on purpose: a box of the line's width holds
+// it, so that TeX does not report it as an overfull line.
 // Figures' pictures and captions are centred by the writer.
 constexpr std::string_view note_preamble =
     "\\makeatletter\n"
-    "\\def\\tw@noterule{\\hspace*{-\\leftmargin}\\rule[0.5ex]"
-    "{\\dimexpr\\linewidth+\\leftmargin+\\rightmargin\\relax}{0.6pt}}\n"
+    "\\def\\tw@noterule{\\makebox[\\linewidth][l]{\\hspace*{-\\leftmargin}"
+    "\\rule[0.5ex]{\\dimexpr\\linewidth+\\leftmargin+\\rightmargin\\relax}"
+    "{0.6pt}}}\n"
     "\\newenvironment{twnote}[1]{\\tw@list{}{\\let\\tw@parent\\relax"
     "\\leftmargin1.5em"
     "\\rightmargin\\leftmargin}%\n"
