@@ -4,6 +4,8 @@
 // and the ASCII runs of single-byte encodings, which are copied whole).
 #pragma once
 
+#include "output/utf8.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,21 +14,8 @@ namespace tagweave::html5 {
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 inline void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, encode_utf8(c, bytes));
 }
 
 /// Appends a decoder's output to a string, a code point or an error at a

@@ -3,6 +3,7 @@
 
 #include "html5/latex2e/characters.h"
 #include "html5/latex2e/html_text.h"
+#include "output/utf8.h"
 
 #include <array>
 #include <string>
@@ -75,17 +76,8 @@ void write_placeholder(byte_sink& out, char32_t c, escape_state& state) {
 }
 
 void write_utf8(byte_sink& out, char32_t c) {
-  if (c < 0x800) {
-    out.put(static_cast<char>(0xC0 | (c >> 6)));
-  } else if (c < 0x10000) {
-    out.put(static_cast<char>(0xE0 | (c >> 12)));
-    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-  } else {
-    out.put(static_cast<char>(0xF0 | (c >> 18)));
-    out.put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-  }
-  out.put(static_cast<char>(0x80 | (c & 0x3F)));
+  char bytes[4];
+  out.write(std::string_view(bytes, encode_utf8(c, bytes)));
 }
 
 constexpr char32_t soft_hyphen = 0xAD;

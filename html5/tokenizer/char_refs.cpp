@@ -1,6 +1,7 @@
 #include "html5/tokenizer/char_refs.h"
 
 #include "html5/tokenizer/char_ref_table.h"
+#include "output/utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -83,25 +84,8 @@ void append_utf8(std::string& out, char32_t code_point) {
   if (code_point > last_code_point || is_surrogate(code_point)) {
     code_point = replacement_character;
   }
-  auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  auto continuation = [&](int shift) {
-    return byte(0x80 | ((code_point >> shift) & 0x3F));
-  };
-  if (code_point < 0x80) {
-    out += byte(code_point);
-  } else if (code_point < 0x800) {
-    out += byte(0xC0 | (code_point >> 6));
-    out += continuation(0);
-  } else if (code_point < 0x10000) {
-    out += byte(0xE0 | (code_point >> 12));
-    out += continuation(6);
-    out += continuation(0);
-  } else {
-    out += byte(0xF0 | (code_point >> 18));
-    out += continuation(12);
-    out += continuation(6);
-    out += continuation(0);
-  }
+  char bytes[4];
+  out.append(bytes, encode_utf8(code_point, bytes));
 }
 
 }  // namespace tagweave::html5
