@@ -9,6 +9,7 @@
 // once and read whole before its output is opened, an output that is the
 // input under another name is never written, and an existing output is
 // replaced only by a whole new document.
+#include "cli/book_command.h"
 #include "cli/descriptors.h"
 #include "cli/file_names.h"
 #include "cli/hints.h"
@@ -225,6 +226,18 @@ bool can_run(const command_line& line, int argc) {
     report(messages::engine_needs_html5);
     return false;
   }
+  if (line.book && line.document.mode != reading_mode::html5) {
+    report(messages::book_needs_html5);
+    return false;
+  }
+  if (line.follow && !line.book) {
+    report(messages::follow_needs_book);
+    return false;
+  }
+  if (line.book && (line.output || line.to_stdout)) {
+    report(messages::book_and_output);
+    return false;
+  }
   if (line.output && line.to_stdout) {
     report(messages::output_and_stdout);
     return false;
@@ -258,6 +271,7 @@ int run(int argc, char* argv[]) {
       looks_like_tex_file(*line.document.style)) {
     report(messages::style_hint(*line.document.style));
   }
+  if (line.book) return run_book(line, argc, argv);
   driver conversions(line, hints);
   for (int i = line.first_file; i < argc; ++i) {
     conversions.convert_argument(argv[i]);

@@ -54,6 +54,34 @@ inline std::string output_takes_one_file(int files) {
   return "--output names the file of one document, but " +
          std::to_string(files) + " inputs were given.";
 }
+/// --book and --follow: what they need besides.
+inline constexpr std::string_view book_needs_html5 =
+    "--book makes one document of --html5 pages: give --html5 too.";
+inline constexpr std::string_view follow_needs_book =
+    "--follow adds linked pages to a book: give --book=FILE too.";
+inline constexpr std::string_view book_and_output =
+    "--book=FILE names the book's file: give neither --output nor -s with "
+    "it.";
+/// A page a book was to hold but that could not be read.
+inline std::string page_skipped(std::string_view path,
+                                std::string_view reason) {
+  return "tagweave: " + std::string(path) + ": skipped: " +
+         std::string(reason);
+}
+/// What a book holds, after it is written.
+inline std::string book_summary(std::string_view book, std::size_t pages,
+                                std::size_t inside, std::size_t external,
+                                std::size_t skipped) {
+  std::string line = "tagweave: " + std::string(book) + ": " +
+                     std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") +
+                     std::to_string(inside) + " links inside the book, " +
+                     std::to_string(external) + " links external";
+  if (skipped > 0) {
+    line += ", " + std::to_string(skipped) +
+            (skipped == 1 ? " page skipped" : " pages skipped");
+  }
+  return line;
+}
 inline constexpr std::string_view output_and_stdout =
     "--output and -s both say where the document goes: give one of them.";
 /// Hints, shown only when standard error is a terminal (cli/hints.h).

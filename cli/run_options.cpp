@@ -21,7 +21,9 @@ enum : int {
   link_urls_option,
   whole_page_option,
   output_option,
-  engine_option
+  engine_option,
+  book_option,
+  follow_option
 };
 
 constexpr option long_options[] = {
@@ -42,6 +44,8 @@ constexpr option long_options[] = {
     {"whole-page", no_argument, nullptr, whole_page_option},
     {"output", required_argument, nullptr, output_option},
     {"engine", required_argument, nullptr, engine_option},
+    {"book", required_argument, nullptr, book_option},
+    {"follow", no_argument, nullptr, follow_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -124,6 +128,8 @@ command_line read_command_line(int argc, char* argv[]) {
         break;
       case 's': line.to_stdout = true; break;
       case output_option: line.output = optarg; break;
+      case book_option: line.book = optarg; break;
+      case follow_option: line.follow = true; break;
       case help_option: line.request = command_line::run_request::help; break;
       case version_option:
         line.request = command_line::run_request::version;
@@ -185,6 +191,11 @@ std::string help_text(std::string_view program_name) {
       "or none\n"
       "      --whole-page         with --html5: navigation and site chrome "
       "too\n"
+      "      --book=OUT           with --html5: one document OUT of all the "
+      "pages,\n"
+      "                           each a chapter\n"
+      "      --follow             with --book: add the local pages they "
+      "link to\n"
       "      --help               display this help and exit\n"
       "      --version            output version information and exit\n"
       "\n"

@@ -16,6 +16,10 @@ struct command_line {
   bool to_stdout = false;  ///< -s: every document to standard output
   /// --output=FILE: the one document goes to FILE.
   std::optional<std::string> output;
+  /// --book=FILE: every file argument goes into one document, FILE.
+  std::optional<std::string> book;
+  /// --follow: the book adds the pages its pages link to.
+  bool follow = false;
   /// The style came from -o, the short form, which a person may have meant
   /// as the output file's name.
   bool style_from_short_option = false;

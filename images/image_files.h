@@ -71,6 +71,11 @@ class image_checker {
 std::optional<std::string> includable_image(std::string_view folder,
                                             std::string_view src);
 
+/// Whether \includegraphics takes `path` as it is: letters, digits and
+/// . / + - _ only (no space, brace, backslash or %), and an extension
+/// graphicx reads.
+bool plain_image_path(std::string_view path);
+
 /// Whether `bytes` (a whole file) look like an image pdflatex reads
 /// without error, doing at most `work_left` bytes of inflating (and
 /// lowering it by what was done): a PNG of the chunks pdflatex accepts, in

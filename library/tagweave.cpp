@@ -2,6 +2,7 @@
 // pipeline of its reading mode.
 #include "early/convert/document.h"
 #include "early/reader/line_ends.h"
+#include "html5/book/book.h"
 #include "html5/convert/document.h"
 #include "html5/encoding/encoding.h"
 #include "output/byte_sink.h"
@@ -59,6 +60,16 @@ conversion_status convert_in_place(std::string&& html,
                                    std::string& latex) {
   byte_sink dest(latex);
   return convert_owned(html, dest, options);
+}
+
+book_status convert_book(std::vector<book_page> pages,
+                         const document_options& options,
+                         const book_options& book, const latex_writer& write) {
+  byte_sink dest(write);
+  book_status status =
+      book::write_book(std::move(pages), dest, options, book);
+  dest.flush();
+  return status;
 }
 
 }  // namespace tagweave

@@ -61,7 +61,9 @@ conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
   writing.url_footnotes = options.link_urls == link_url_display::footnote;
   writing.whole_page = options.whole_page;
   writing.engine = options.engine;
-  writing.chapters = class_has_chapters(options);
+  writing.top_heading_command = class_has_chapters(options)
+                                    ? latex2e::chapter_level
+                                    : latex2e::section_level;
   if (options.image_folder) {
     // One checker for the page: it reads and checks each file once, however
     // often and however spelled the page names it, and bounds the work all

@@ -116,7 +116,7 @@ TEST(Html5Blocks, TheShallowestWrittenHeadingIsTheTopSection) {
        "\\section*{a}\n"},
   });
   writer_options chapters;
-  chapters.chapters = true;
+  chapters.top_heading_command = chapter_level;
   expect_bodies({{"with chapters, the top level is a chapter",
                   "<h2>a</h2><h3>b</h3><h6>c</h6>",
                   "\\chapter*{a}\n\\section*{b}\n\\paragraph*{c}\n"}},

@@ -254,4 +254,8 @@ std::string target_name(std::size_t number) {
   return "tw." + std::to_string(number);
 }
 
+std::string page_target_name(std::size_t number) {
+  return "tw.page." + std::to_string(number);
+}
+
 }  // namespace tagweave::latex2e

@@ -91,4 +91,8 @@ std::string escape_url(std::string_view url);
 /// target: short and distinct, whatever the ids are.
 std::string target_name(std::size_t number);
 
+/// The name for \hypertarget and \hyperlink of a book's `number`th page:
+/// never one of target_name's.
+std::string page_target_name(std::size_t number);
+
 }  // namespace tagweave::latex2e

@@ -163,7 +163,7 @@ constexpr std::string_view fixed_preamble =
     "\\usepackage{graphicx}\n"
     "\\usepackage{color}\n"
     "\\definecolor{twlinkcolor}{rgb}{0.1,0.25,0.6}\n"
-    "\\usepackage[colorlinks,allcolors=twlinkcolor]{hyperref}\n"
+    "\\usepackage[colorlinks,allcolors=twlinkcolor,hypertexnames=false]{hyperref}\n"
     "\\setlength{\\parindent}{0pt}\n"
     "\\setlength{\\parskip}{0.5\\baselineskip plus 2pt}\n"
     "\\setlength{\\tabcolsep}{3pt}\n"
@@ -356,16 +356,56 @@ std::string block_text(std::string_view text) {
   return first_words_of(text, max_title_block_text);
 }
 
-/// After \maketitle, a title or author the block had to cut, whole, as a
-/// paragraph of its own (`style` around it).
+/// After \maketitle, a title or author the block had to cut (one longer
+/// than `cut_above`), whole, as a paragraph of its own (`style` around it).
 void write_whole_text(byte_sink& out, std::string_view text,
-                      std::string_view style, escape_state& escape) {
-  if (text.size() <= max_title_block_text) return;
+                      std::string_view style, escape_state& escape,
+                      std::size_t cut_above = max_title_block_text) {
+  if (text.size() <= cut_above) return;
   latex_lines lines(out);
   lines.write(style);
   // Paragraphs of a style group end inside it: the group closes after.
   write_text_in_lines(lines, text, escape, max_paragraph_bytes);
   write_line(out, style.empty() ? "\\par" : "\\par}");
+}
+
+/// The most of a page's title a book's heading for the page holds: a
+/// longer one is cut there, and written whole below the heading.
+constexpr std::size_t max_page_heading_bytes = 300;
+
+/// The most of a page's title its entry in the contents (and the PDF's
+/// bookmarks, which hyperref makes slowly of a long title) holds, as the
+/// writer's headings' short titles.
+constexpr std::size_t max_contents_entry_bytes = 160;
+
+/// A title as an entry of the contents: its first words, in `open` and
+/// `close` ("[" and "]" for a sectioning command's short title, where a
+/// "]" in the title would end the argument early).
+void write_contents_title(latex_lines& lines, std::string_view title,
+                          escape_state& escape, char open = '[',
+                          char close = ']') {
+  std::string words = title.size() > max_contents_entry_bytes
+                          ? first_words_of(title, max_contents_entry_bytes)
+                          : std::string(title);
+  // Its characters are counted in the title proper.
+  escape_state state = same_engine(escape);
+  lines.sink().put(open);
+  for (std::size_t at = 0; at < words.size();) {
+    if (words[at] == ']') {
+      lines.write("{]}");
+      ++at;
+      state.ligature_start = 0;
+      continue;
+    }
+    if (is_html_space(words[at])) {
+      lines.write_space();
+      ++at;
+      continue;
+    }
+    lines.end_long_line();
+    at = write_escaped_character(lines.sink(), words, at, state);
+  }
+  lines.sink().put(close);
 }
 
 /// The raw LaTeX of -h or -f on lines of its own: the line end keeps a
@@ -457,6 +497,40 @@ void write_preamble(byte_sink& out, const document_options& options,
   if (options.contents) {
     write_line(out, "\\tableofcontents");
     if (options.page_break) write_line(out, "\\newpage");
+  }
+}
+
+void write_page_heading(byte_sink& out, const page_heading& heading,
+                        escape_state& escape) {
+  std::string_view title = heading.title;
+  latex_lines lines(out);
+  lines.write("\\");
+  lines.write(heading.command);
+  if (heading.numbered) {
+    write_contents_title(lines, title, escape);
+  } else {
+    lines.write("*");
+  }
+  lines.write("{");
+  std::string shown = title.size() > max_page_heading_bytes
+                          ? first_words_of(title, max_page_heading_bytes)
+                          : std::string(title);
+  write_text_in_lines(lines, shown, escape);
+  lines.write("}");
+  if (!heading.numbered) {
+    // \chapter* goes to no contents: the entry, and an anchor for its link.
+    lines.write("\\phantomsection\\addcontentsline{toc}{");
+    lines.write(heading.command);
+    lines.write("}");
+    write_contents_title(lines, title, escape, '{', '}');
+  }
+  lines.write("\\hypertarget{");
+  lines.write(heading.target);
+  write_line(out, "}{}");
+  if (title.size() > max_page_heading_bytes) {
+    // Its characters were counted in the heading already.
+    escape_state counted = same_engine(escape);
+    write_whole_text(out, title, "{\\bfseries ", counted, 0);
   }
 }
 

@@ -33,6 +33,20 @@ void write_preamble(byte_sink& out, const document_options& options,
 /// patterns, "english" for any other (or none).
 std::string_view babel_language(std::string_view lang);
 
+/// A book's heading for one of its pages.
+struct page_heading {
+  std::string_view command;  ///< "chapter", or "section" without chapters
+  std::string_view title;    ///< the page's title, white space collapsed
+  bool numbered = false;
+  std::string_view target;  ///< the name links to the page jump to
+};
+
+/// Writes `heading`: the sectioning command with the title (a long one cut
+/// there and written whole below), its entry in the table of contents
+/// (numbered or not), and the \hypertarget of the page.
+void write_page_heading(byte_sink& out, const page_heading& heading,
+                        escape_state& escape);
+
 /// The footer and \end{document}.
 void write_closing(byte_sink& out, const document_options& options);
 

@@ -4,6 +4,8 @@
 #include "html5/latex2e/survey.h"
 
 #include "html5/latex2e/element_roles.h"
+#include "html5/latex2e/escape.h"
+#include "html5/latex2e/html_text.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -156,6 +158,48 @@ std::unordered_set<node_id> lone_images(const document& doc,
         if (b.items > 0 && doc[n].name != html5::tag::figcaption) add_item(n);
       });
   return lone;
+}
+
+void collapse_into(std::string& out, std::string_view text, bool& space) {
+  for (char c : text) {
+    if (is_html_space(c)) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+}
+
+std::string first_words(const document& doc, node_id element,
+                        std::size_t limit) {
+  std::string text;
+  bool space = false, cut = false;
+  std::vector<node_id> pending{element};
+  while (!pending.empty() && !cut) {
+    node_id n = pending.back();
+    pending.pop_back();
+    if (doc[n].kind == node_kind::text) {
+      doc.for_each_text_piece(n, [&](std::string_view piece) {
+        if (text.size() <= limit) collapse_into(text, piece, space);
+      });
+      cut = text.size() > limit;
+      continue;
+    }
+    if (doc[n].kind != node_kind::element ||
+        (n != element && role_of(doc, n) == role::hidden)) {
+      continue;
+    }
+    std::size_t mark = pending.size();
+    for (node_id c = doc[n].first_child; c != no_node;
+         c = doc[c].next_sibling) {
+      pending.push_back(c);
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark),
+                 pending.end());
+  }
+  return cut ? first_words_of(text, limit) : text;
 }
 
 }  // namespace tagweave::latex2e

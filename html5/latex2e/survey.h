@@ -5,7 +5,10 @@
 
 #include "html5/tree/dom.h"
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace tagweave::latex2e {
@@ -29,5 +32,14 @@ int shallowest_heading_level(const html5::document& doc,
 std::unordered_set<html5::node_id> lone_images(
     const html5::document& doc,
     const skip_predicate& skips = is_hidden_element);
+
+/// Appends `text` to `out` with HTML's white space collapsed: `space`
+/// carries a space pending between calls, and none starts `out`.
+void collapse_into(std::string& out, std::string_view text, bool& space);
+
+/// The text of `element`'s subtree, white space collapsed, cut after about
+/// `limit` bytes at a space (or a character's end) with "..." appended.
+std::string first_words(const html5::document& doc, html5::node_id element,
+                        std::size_t limit);
 
 }  // namespace tagweave::latex2e

@@ -94,50 +94,6 @@ bool starts_with_kept_space(std::string_view text, std::size_t at) {
   }
 }
 
-void collapse_into(std::string& out, std::string_view text, bool& space) {
-  for (char c : text) {
-    if (is_html_space(c)) {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-}
-
-/// The text of `element`'s subtree, white space collapsed, cut after about
-/// `limit` bytes at a space (or a character's end) with "..." appended.
-std::string first_words(const document& doc, node_id element,
-                        std::size_t limit) {
-  std::string text;
-  bool space = false, cut = false;
-  std::vector<node_id> pending{element};
-  while (!pending.empty() && !cut) {
-    node_id n = pending.back();
-    pending.pop_back();
-    if (doc[n].kind == node_kind::text) {
-      doc.for_each_text_piece(n, [&](std::string_view piece) {
-        if (text.size() <= limit) collapse_into(text, piece, space);
-      });
-      cut = text.size() > limit;
-      continue;
-    }
-    if (doc[n].kind != node_kind::element ||
-        (n != element && role_of(doc, n) == role::hidden)) {
-      continue;
-    }
-    std::size_t mark = pending.size();
-    for (node_id c = doc[n].first_child; c != no_node;
-         c = doc[c].next_sibling) {
-      pending.push_back(c);
-    }
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark),
-                 pending.end());
-  }
-  return cut ? first_words_of(text, limit) : text;
-}
-
 enum class frame_kind : std::uint8_t {
   plain,         ///< writes nothing of its own
   block,         ///< paragraph breaks around it, nothing else
@@ -166,6 +122,8 @@ struct frame {
        counts_group = false, restricts = false, pushed_wrapper = false;
   /// A numbered heading: its short title is written when it opens.
   bool short_title = false;
+  /// A link: its URL or path may follow it in a footnote when it is left.
+  bool ends_link = false;
   /// A dd: no paragraph skip between it and the term or definition above,
   /// as browsers set them.
   bool tight_above = false;
@@ -214,94 +172,12 @@ std::string decimal(long value) {
   return std::string(buffer, end);
 }
 
-/// An element's id as a link target: its id, or an a element's name.
-std::optional<std::string_view> target_id(const document& doc, node_id n) {
-  if (doc[n].kind != node_kind::element || doc[n].count == 0) {
-    return std::nullopt;
-  }
-  auto id = doc.attribute(n, "id");
-  if (!id && doc[n].name == tag::a) id = doc.attribute(n, "name");
-  return id;
-}
-
-/// The link targets of a page: the ids that some link points at ("#id")
-/// and some element has (only links to those jump), and the element that
-/// has each first (only it gets the \\hypertarget). Targets are named by
-/// number in the PDF, so that a name stays short however long its id.
-struct link_targets {
-  std::unordered_map<std::string, std::size_t> numbers;
-  std::vector<bool> is_target;  ///< per node; empty when there are none
-
-  std::optional<std::string> name_of(std::string_view id) const {
-    auto found = numbers.find(std::string(id));
-    if (found == numbers.end()) return std::nullopt;
-    return target_name(found->second);
-  }
-};
-
-/// The id a link jumps to inside the document: "#id", or the page's own
-/// file with a fragment.
-std::optional<std::string> in_document_id(std::string_view href,
-                                          std::string_view page_file) {
-  link_kind kind = classify_link(href);
-  if (kind == link_kind::in_page) return cleaned_href(href).substr(1);
-  if (kind != link_kind::relative) return std::nullopt;
-  std::string clean = cleaned_href(href);
-  auto fragment = own_page_fragment(clean, page_file);
-  if (!fragment) return std::nullopt;
-  return std::string(*fragment);
-}
-
 /// What the writer passes over, for the surveys before the walk: hidden
 /// elements and the subtrees the reader view leaves out.
 skip_predicate skips(const std::vector<bool>& left_out) {
   return [&left_out](const document& doc, node_id n) {
     return (!left_out.empty() && left_out[n]) || is_hidden_element(doc, n);
   };
-}
-
-/// Per node, whether the walk reaches it: all but the nodes inside a
-/// subtree the reader view leaves out (whose root still takes its target);
-/// empty when it leaves nothing out.
-std::vector<bool> reached_nodes(const document& doc,
-                                const std::vector<bool>& left_out) {
-  if (left_out.empty()) return {};
-  std::vector<bool> reached(doc.size());
-  walk(doc, document::root(), [&](node_id n) {
-    reached[n] = true;
-    return !left_out[n];
-  });
-  return reached;
-}
-
-/// `reached` is reached_nodes' result: a target the walk never reaches
-/// would leave its links pointing nowhere, and they are text instead.
-link_targets find_link_targets(const document& doc, std::string_view page_file,
-                               const std::vector<bool>& reached) {
-  std::unordered_set<std::string> wanted;
-  for (node_id n = 0; n < doc.size(); ++n) {
-    if (doc[n].kind != node_kind::element || doc[n].name != tag::a) continue;
-    auto href = doc.attribute(n, "href");
-    if (!href) continue;
-    if (auto id = in_document_id(*href, page_file)) {
-      wanted.insert(std::move(*id));
-    }
-  }
-  link_targets targets;
-  if (wanted.empty()) return targets;
-  targets.is_target.resize(doc.size());
-  for (node_id n = 0; n < doc.size(); ++n) {
-    if (!reached.empty() && !reached[n]) continue;
-    auto id = target_id(doc, n);
-    if (!id) continue;
-    std::string key(*id);
-    if (wanted.count(key) == 0) continue;
-    std::size_t number = targets.numbers.size();
-    if (targets.numbers.try_emplace(std::move(key), number).second) {
-      targets.is_target[n] = true;
-    }
-  }
-  return targets;
 }
 
 class body_writer {
@@ -311,10 +187,13 @@ class body_writer {
       : doc_(doc),
         out_(out),
         options_(options),
-        left_out_(options.whole_page ? std::vector<bool>()
-                                     : select_content(doc)),
-        targets_(find_link_targets(doc, options.page_file,
-                                   reached_nodes(doc, left_out_))),
+        left_out_(options.book          ? options.book->left_out
+                  : options.whole_page ? std::vector<bool>()
+                                       : select_content(doc)),
+        targets_(options.book ? options.book->targets
+                              : page_link_targets(
+                                    doc, options.page_file,
+                                    reached_nodes(doc, left_out_))),
         top_heading_level_(shallowest_heading_level(doc, skips(left_out_))),
         lone_images_(lone_images(doc, skips(left_out_))),
         paragraph_start_(out.written()) {
@@ -322,7 +201,9 @@ class body_writer {
   }
 
   void write();
-  std::size_t untypeset() const { return escape_.untypeset; }
+  writer_report report() const {
+    return writer_report{escape_.untypeset, internal_links_, external_links_};
+  }
 
  private:
   // --- The walk ---
@@ -404,10 +285,16 @@ class body_writer {
   void enter_list_item(node_id n, role r);
   void enter_preformatted(node_id n);
   void enter_link(node_id n);
+  relative_destination relative_link(const std::string& clean_href) const;
+  /// Inside the link frame just pushed: its text is the link's, and a
+  /// web link's `url` or the `path` of a local file outside a book (which
+  /// a reader cannot open from the PDF) may follow it in a footnote.
+  void start_link(bool inside, std::string url, std::string path);
   bool footnote_fits();
-  /// After a link to the web whose text does not show its URL: the URL in
-  /// a footnote, for paper.
-  void write_url_footnote();
+  /// After a link to the web whose text does not show its URL, the URL in
+  /// a footnote, for paper; after a link to a local file outside a book,
+  /// its path.
+  void write_link_footnote();
   void write_url_as_text(std::string_view url);
   /// Keeps what a link's text needs for text_shows_url.
   void note_link_text(std::string_view text);
@@ -497,6 +384,9 @@ class body_writer {
   std::string link_text_;
   std::size_t link_start_ = 0;
   std::string link_url_;
+  /// A book's link to a local file outside it: the path shown after it.
+  std::string link_path_;
+  std::size_t internal_links_ = 0, external_links_ = 0;
   std::size_t captions_ = 0;  ///< table captions open
 
   std::size_t pre_depth_ = 0;
@@ -648,9 +538,9 @@ void body_writer::leave() {
   }
   bool was_block = block_like(f.kind) && f.kind != frame_kind::item;
   if (f.pushed_wrapper) wrappers_.pop_back();
-  if (f.pushed_wrapper && f.element_role == role::link) {
+  if (f.ends_link) {
     in_link_ = false;
-    write_url_footnote();
+    write_link_footnote();
   }
   if (f.counts_group) --inline_groups_;
   if (f.counts_group && f.element_role == role::monospace) --monospace_groups_;
@@ -1114,7 +1004,7 @@ void body_writer::write_rule() {
 
 void body_writer::note_target(node_id element) {
   if (targets_.is_target.empty() || !targets_.is_target[element]) return;
-  pending_targets_.push_back(*targets_.name_of(*target_id(doc_, element)));
+  pending_targets_.emplace_back(*targets_.name_of(*target_id(doc_, element)));
 }
 
 // --- Elements ---
@@ -1145,19 +1035,18 @@ void body_writer::enter_heading(node_id n) {
 }
 
 /// The page's shallowest heading level is the top sectioning command
-/// (\chapter where the class has chapters), each deeper level one below.
+/// (options' top_heading_command), each deeper level one below, down to
+/// the preamble's level under \subparagraph.
 std::string body_writer::sectioning_command(node_id heading) const {
-  static constexpr std::string_view article_commands[] = {
-      "section",   "subsection",   "subsubsection",
+  static constexpr std::string_view commands[] = {
+      "chapter",   "section",      "subsection",       "subsubsection",
       "paragraph", "subparagraph", "twsubsubparagraph"};
-  static constexpr std::string_view chapter_commands[] = {
-      "chapter",       "section",   "subsection",
-      "subsubsection", "paragraph", "subparagraph"};
+  static_assert(std::size(commands) == 7);
   int top = std::max(top_heading_level_, 1);
   int step = std::clamp(heading_level(doc_[heading].name) - top, 0, 5);
+  int level = std::clamp(options_.top_heading_command + step, 0, 6);
   std::string command = "\\";
-  command +=
-      options_.chapters ? chapter_commands[step] : article_commands[step];
+  command += commands[level];
   return command;
 }
 
@@ -1320,6 +1209,17 @@ void body_writer::enter_preformatted(node_id n) {
   pre_line_.start();
 }
 
+relative_destination body_writer::relative_link(
+    const std::string& clean_href) const {
+  if (options_.book) return options_.book->resolve(clean_href);
+  if (auto id = in_page_id(clean_href, options_.page_file)) {
+    if (auto name = targets_.name_of(*id)) {
+      return {relative_destination::kind::inside, std::string(*name)};
+    }
+  }
+  return {};
+}
+
 void body_writer::enter_link(node_id n) {
   std::string_view href = doc_.attribute(n, "href").value_or("");
   link_kind kind = classify_link(href);
@@ -1328,34 +1228,55 @@ void body_writer::enter_link(node_id n) {
     return;
   }
   std::string target = cleaned_href(href);
-  std::string open;
-  auto id = in_document_id(target, options_.page_file);
-  auto name = id ? targets_.name_of(*id) : std::nullopt;
-  if (kind == link_kind::in_page && !name) {
-    push(n, frame_kind::plain, role::plain);
-    return;
-  }
-  if (name) {
-    open = "\\hyperlink{" + *name + "}{";
-  } else {
-    std::string url = escape_url(target);
-    if (url.size() > max_url_bytes) {
+  relative_destination destination;  // a URI, unless it is found inside
+  if (kind == link_kind::in_page) {
+    auto name = targets_.name_of(std::string_view(target).substr(1));
+    if (!name) {
       push(n, frame_kind::plain, role::plain);
       return;
     }
-    // \href would make a relative link a GoToR action opening a local
-    // file; \twlink makes it a URI, as a browser follows it.
-    open = kind == link_kind::web ? "\\href{" : "\\twlink{";
-    open += url;
-    open += "}{";
+    destination = {relative_destination::kind::inside, std::string(*name)};
+  } else if (kind == link_kind::relative) {
+    destination = relative_link(target);
+  }
+  std::string open;
+  switch (destination.where) {
+    case relative_destination::kind::inside:
+      open = "\\hyperlink{" + destination.name + "}{";
+      break;
+    case relative_destination::kind::local_file:
+      push(n, frame_kind::plain, role::plain);
+      start_link(false, {}, std::move(destination.name));
+      return;
+    case relative_destination::kind::uri: {
+      std::string url = escape_url(target);
+      if (url.size() > max_url_bytes) {
+        push(n, frame_kind::plain, role::plain);
+        return;
+      }
+      // \href would make a relative link a GoToR action opening a local
+      // file; \twlink makes it a URI, as a browser follows it.
+      open = kind == link_kind::web ? "\\href{" : "\\twlink{";
+      open += url;
+      open += "}{";
+      break;
+    }
   }
   enter_wrapper(n, std::move(open), false);
   frames_.back().element_role = role::link;
   if (!frames_.back().pushed_wrapper) return;
+  bool inside = destination.where == relative_destination::kind::inside;
+  start_link(inside, kind == link_kind::web ? target : std::string(), {});
+}
+
+void body_writer::start_link(bool inside, std::string url, std::string path) {
+  ++(inside ? internal_links_ : external_links_);
+  frames_.back().ends_link = true;
   in_link_ = true;
   link_text_.clear();
   link_start_ = out_.written();
-  link_url_ = kind == link_kind::web && !name ? target : std::string();
+  link_url_ = std::move(url);
+  link_path_ = std::move(path);
 }
 
 void body_writer::note_link_text(std::string_view text) {
@@ -1392,7 +1313,17 @@ bool body_writer::footnote_fits() {
          (t == nullptr || (t->row != npos && !t->plan.is_header(t->row)));
 }
 
-void body_writer::write_url_footnote() {
+void body_writer::write_link_footnote() {
+  if (!link_path_.empty()) {
+    if (out_.written() > link_start_ && footnote_fits()) {
+      write_latex("\\footnote{");
+      write_url_as_text(link_path_);
+      out_.put('}');
+      escape_.ligature_start = 0;
+    }
+    link_path_.clear();
+    return;
+  }
   bool due = options_.url_footnotes && !link_url_.empty() &&
              out_.written() > link_start_ && footnote_fits() &&
              !text_shows_url(link_text_, link_url_);
@@ -1574,7 +1505,7 @@ writer_report write_body(const document& doc, byte_sink& out,
                          const writer_options& options) {
   body_writer writer(doc, out, options);
   writer.write();
-  return writer_report{writer.untypeset()};
+  return writer.report();
 }
 
 /// Adds the language of `element`'s lang attribute, if it has one, to

@@ -5,6 +5,7 @@
 // elements write nothing and environments are never left empty.
 #pragma once
 
+#include "html5/latex2e/link_targets.h"
 #include "html5/tree/dom.h"
 #include "output/byte_sink.h"
 
@@ -24,10 +25,41 @@ namespace tagweave::latex2e {
 using image_resolver =
     std::function<std::optional<std::string>(std::string_view src)>;
 
+/// Where a relative link of a book's page leads (html5/book decides).
+struct relative_destination {
+  enum class kind {
+    uri,         ///< a link with the relative URL, as on a single page
+    inside,      ///< a jump to the target `name` inside the document
+    local_file,  ///< text: a file outside the book, its path `name` shown
+  };
+  kind where = kind::uri;
+  std::string name;
+};
+
+/// What a book decided about one of its pages before writing any of them.
+struct book_page_plan {
+  /// Per node, where a subtree left out begins: the reader view's choice
+  /// and the site's repeated header and footer; empty when none is.
+  std::vector<bool> left_out;
+  /// The page's targets, named uniquely across the book: its ids that a
+  /// link anywhere in the book jumps to.
+  link_targets targets;
+  /// Where each relative link goes, by its cleaned href (cleaned_href).
+  std::function<relative_destination(std::string_view clean_href)> resolve;
+};
+
+/// The sectioning commands from the top: a page's shallowest headings are
+/// writer_options::top_heading_command, each deeper level one below.
+enum heading_command_level : int { chapter_level = 0, section_level = 1 };
+
 struct writer_options {
   bool numbered_headings = false;  ///< \section rather than \section*
-  /// The class has \chapter: the page's top headings are chapters.
-  bool chapters = false;
+  /// The command of the page's top headings: \chapter where the class has
+  /// chapters, one below a book's page heading.
+  int top_heading_command = section_level;
+  /// In a book: its plan for this page, which replaces the page's own
+  /// reader view, targets and relative links (page_file is then unused).
+  const book_page_plan* book = nullptr;
   image_resolver images;  ///< empty: every image is its alt text
   /// Tables as their cells' text: longtable refuses two-column pages.
   bool tables_as_text = false;
@@ -47,6 +79,10 @@ struct writer_options {
 struct writer_report {
   /// Characters no font of the preamble has, written as placeholders.
   std::size_t untypeset_characters = 0;
+  /// Links written as jumps inside the document, and links out of it (to
+  /// the web, a relative URL, or a local file shown by its path).
+  std::size_t internal_links = 0;
+  std::size_t external_links = 0;
 };
 
 /// Writes what goes between \begin{document} and \end{document}.

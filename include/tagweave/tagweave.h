@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the shared library exports: the functions below, and nothing of the
 // code behind them, which is built with hidden visibility.
@@ -174,5 +175,72 @@ TAGWEAVE_API conversion_status convert_in_place(std::string&& html,
 TAGWEAVE_API conversion_status convert_in_place(std::string&& html,
                                                 const document_options& options,
                                                 std::string& latex);
+
+// --- Books: many pages, one document ----------------------------------------
+
+/// One page of a book.
+struct book_page {
+  /// Its file's name as the caller opens it ("guide/index.html"): the
+  /// page's links are resolved against it, and the first page's folder is
+  /// the book's folder.
+  std::string file;
+  /// The file's bytes, decoded as in html5 mode.
+  std::string html;
+};
+
+/// Reads a file that a page of the book links to, for `book_options::
+/// follow`: its bytes, or nothing with `reason` set ("No such file or
+/// directory"). `file` is named like book_page::file, always inside the
+/// book's folder and with every symbolic link resolved.
+using page_reader =
+    std::function<std::optional<std::string>(const std::string& file,
+                                             std::string& reason)>;
+
+/// How a book is made besides its document_options.
+struct book_options {
+  /// When set, after each page come the pages it links to that are not
+  /// in the book yet, in the order of its links, depth first: a link that
+  /// is relative, leads to an .html, .htm or .xhtml file (or a folder's
+  /// index.html) inside the book's folder tree, and stays inside it
+  /// through symbolic links. Nothing else is ever read.
+  page_reader follow;
+  /// The folder pdflatex is to run in, named like book_page::file: an
+  /// image is included when its source names a file inside the book's
+  /// folder tree (as document_options::image_folder says for a page), and
+  /// written as its path from this folder. Absent: every image is its alt
+  /// text.
+  std::optional<std::string> output_folder;
+};
+
+/// What a book holds and how it went.
+struct book_status {
+  /// The pages in the book, in order: their paths from the book's folder.
+  std::vector<std::string> pages;
+  /// Links written as jumps inside the document, and links out of it (to
+  /// the web, or to a file outside the book, shown by its path).
+  std::size_t internal_links = 0;
+  std::size_t external_links = 0;
+  /// Pages `follow` was to read but could not, each once.
+  struct skipped_page {
+    std::string path;    ///< from the book's folder
+    std::string reason;  ///< why it was not read
+  };
+  std::vector<skipped_page> skipped;
+  /// As conversion_status::untypeset_characters, over the whole book.
+  std::size_t untypeset_characters = 0;
+};
+
+/// Writes one LaTeX document of `pages` in html5 mode (whatever
+/// options.mode says): each page a chapter (the class is {report} unless
+/// options.style names another; without chapters, a section) with its
+/// title, or else its first heading, as the chapter's heading, and its own
+/// headings one level down. Links between the book's pages jump inside the
+/// document; the title and author default to the first page's.
+/// options.image_folder and options.page_file are not used. Throws what the
+/// top of this header lists, and std::invalid_argument for no pages.
+TAGWEAVE_API book_status convert_book(std::vector<book_page> pages,
+                                      const document_options& options,
+                                      const book_options& book,
+                                      const latex_writer& write);
 
 }  // namespace tagweave
