@@ -120,6 +120,9 @@ int run_book(const command_line& line, int argc, char* argv[]) {
     report(messages::page_skipped(skipped.path, skipped.reason));
   }
   if (!status.skipped.empty()) whole = false;
+  for (const book_status::skipped_page& page : status.left_out) {
+    report(messages::page_left_out(page.path, page.reason));
+  }
   if (status.untypeset_characters > 0) {
     report(messages::untypeset_characters(output_name,
                                           status.untypeset_characters));

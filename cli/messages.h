@@ -68,6 +68,12 @@ inline std::string page_skipped(std::string_view path,
   return "tagweave: " + std::string(path) + ": skipped: " +
          std::string(reason);
 }
+/// A page a book left out on purpose.
+inline std::string page_left_out(std::string_view path,
+                                 std::string_view reason) {
+  return "tagweave: " + std::string(path) + ": left out: " +
+         std::string(reason);
+}
 /// What a book holds, after it is written.
 inline std::string book_summary(std::string_view book, std::size_t pages,
                                 std::size_t inside, std::size_t external,

@@ -340,6 +340,7 @@ book_status write_book(std::vector<book_page> pages, byte_sink& dest,
   latex2e::write_closing(dest, frame);
   status.untypeset_characters += escape.untypeset;
   status.skipped = std::move(book.skipped);
+  status.left_out = std::move(book.left_out);
   return status;
 }
 

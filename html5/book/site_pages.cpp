@@ -1,9 +1,12 @@
 #include "html5/book/site_pages.h"
 
 #include "files/folder_tree.h"
+#include "html5/book/repeated_pages.h"
 #include "html5/book/site_paths.h"
 #include "html5/convert/page_reading.h"
+#include "html5/latex2e/html_text.h"
 #include "html5/latex2e/links.h"
+#include "html5/latex2e/tree_walk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 namespace tagweave::book {
@@ -58,44 +62,68 @@ class gatherer {
       if (site_.page_by_path.count(*real) > 0) return;
       site_.page_by_path.emplace(*real, site_.pages.size());
     }
-    add_page(std::move(path), std::move(bytes));
+    add_page(std::move(path), std::move(bytes), false);
     follow_links();
   }
 
-  site take() { return std::move(site_); }
+  site take() {
+    leave_out_repeating_pages();
+    return std::move(site_);
+  }
 
  private:
-  void add_page(std::string path, std::string bytes) {
+  void add_page(std::string path, std::string bytes, bool followed) {
     std::size_t index = site_.pages.size();
     site_.page_by_path.emplace(path, index);
     document doc = html5::read_html5_page(std::move(bytes), encoding_).doc;
-    site_.pages.push_back(site_page{std::move(path), std::move(doc)});
+    site_.pages.push_back(site_page{std::move(path), std::move(doc), followed});
     if (follow_) push_links(site_.pages.back());
   }
 
-  /// The page's followable links, pushed so that its first is taken next.
+  /// The page's links to follow, pushed so that the first is taken next:
+  /// its "next" links (rel="next" on an a or link element, how sites mark
+  /// their reading order) first, then its other links in the page's
+  /// order.
   void push_links(const site_page& page) {
-    std::size_t mark = pending_.size();
     const document& doc = page.doc;
-    for (node_id n = 0; n < doc.size(); ++n) {
-      if (doc[n].kind != node_kind::element || doc[n].name != html5::tag::a) {
-        continue;
+    std::vector<std::string> next, others;
+    latex2e::walk(doc, document::root(), [&](node_id n) {
+      if (doc[n].kind != node_kind::element ||
+          doc[n].space != html5::element_namespace::html ||
+          (doc[n].name != html5::tag::a && doc[n].name != html5::tag::link)) {
+        return true;
       }
       auto href = doc.attribute(n, "href");
-      if (!href ||
-          latex2e::classify_link(*href) != latex2e::link_kind::relative) {
-        continue;
+      bool is_next = latex2e::any_token(
+          doc.attribute(n, "rel").value_or(""), [](std::string_view token) {
+            return latex2e::equal_ignoring_case(token, "next");
+          });
+      if (!href || (!is_next && doc[n].name != html5::tag::a)) return true;
+      if (auto path = followable(page, *href)) {
+        (is_next ? next : others).push_back(std::move(*path));
       }
-      auto target = resolve_link(page.path, latex2e::cleaned_href(*href));
-      if (!target || leaves_folder(target->path) ||
-          !is_page_path(target->path) ||
-          site_.page_by_path.count(target->path) > 0) {
-        continue;
-      }
-      pending_.push_back(std::move(target->path));
+      return true;
+    });
+    next.insert(next.end(), std::make_move_iterator(others.begin()),
+                std::make_move_iterator(others.end()));
+    pending_.insert(pending_.end(), std::make_move_iterator(next.rbegin()),
+                    std::make_move_iterator(next.rend()));
+  }
+
+  /// The path of the page a link leads to when --follow reads it: a
+  /// relative link to a page inside the book's folder not in the book yet.
+  std::optional<std::string> followable(const site_page& page,
+                                        std::string_view href) const {
+    if (latex2e::classify_link(href) != latex2e::link_kind::relative) {
+      return std::nullopt;
     }
-    std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark),
-                 pending_.end());
+    auto target = resolve_link(page.path, latex2e::cleaned_href(href));
+    if (!target || leaves_folder(target->path) ||
+        !is_page_path(target->path) ||
+        site_.page_by_path.count(target->path) > 0) {
+      return std::nullopt;
+    }
+    return std::move(target->path);
   }
 
   /// Depth first: each page read pushes its own links over those of the
@@ -135,8 +163,40 @@ class gatherer {
     }
     followed_bytes_ += bytes->size();
     if (path != *real) site_.page_by_path.emplace(path, site_.pages.size());
-    add_page(std::move(*real), std::move(*bytes));
+    add_page(std::move(*real), std::move(*bytes), true);
   }
+
+  /// Leaves out the followed pages that repeat others (a print version),
+  /// and every name they had: links to them lead out of the book.
+  void leave_out_repeating_pages() {
+    std::vector<std::size_t> repeating = pages_repeating_others(site_.pages);
+    if (repeating.empty()) return;
+    std::vector<std::size_t> new_index(site_.pages.size());
+    std::vector<site_page> kept;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < site_.pages.size(); ++p) {
+      if (next < repeating.size() && repeating[next] == p) {
+        site_.left_out.push_back(
+            {site_.pages[p].path,
+             "repeats the text of other pages of the book (a print or "
+             "one-page version)"});
+        new_index[p] = no_page;
+        ++next;
+        continue;
+      }
+      new_index[p] = kept.size();
+      kept.push_back(std::move(site_.pages[p]));
+    }
+    site_.pages = std::move(kept);
+    for (auto name = site_.page_by_path.begin();
+         name != site_.page_by_path.end();) {
+      name->second = new_index[name->second];
+      name = name->second == no_page ? site_.page_by_path.erase(name)
+                                     : std::next(name);
+    }
+  }
+
+  static constexpr std::size_t no_page = static_cast<std::size_t>(-1);
 
   std::string file_name(const std::string& path) const {
     return site_.folder == "." ? path : site_.folder + "/" + path;

@@ -26,6 +26,7 @@ inline constexpr std::uint64_t max_followed_bytes = std::uint64_t{256} << 20;
 struct site_page {
   std::string path;  ///< from the book's folder (site_paths.h)
   html5::document doc;
+  bool followed = false;  ///< read by --follow rather than given
 };
 
 struct site {
@@ -37,10 +38,14 @@ struct site {
   /// reached it through a symbolic link, the link's.
   std::unordered_map<std::string, std::size_t> page_by_path;
   std::vector<book_status::skipped_page> skipped;
+  /// Followed pages left out because they repeat others.
+  std::vector<book_status::skipped_page> left_out;
 };
 
 /// Reads the given pages (their bytes decoded with `encoding`, else
-/// sniffed) and, when `follow` is set, the pages they link to.
+/// sniffed) and, when `follow` is set, the pages they link to (see
+/// book_options::follow), and leaves out a followed page that only
+/// repeats others (repeated_pages.h).
 site gather_site(std::vector<book_page> given, const page_reader& follow,
                  std::optional<std::string_view> encoding);
 

@@ -199,10 +199,13 @@ using page_reader =
 /// How a book is made besides its document_options.
 struct book_options {
   /// When set, after each page come the pages it links to that are not
-  /// in the book yet, in the order of its links, depth first: a link that
-  /// is relative, leads to an .html, .htm or .xhtml file (or a folder's
-  /// index.html) inside the book's folder tree, and stays inside it
-  /// through symbolic links. Nothing else is ever read.
+  /// in the book yet, depth first: its rel="next" links (a site's reading
+  /// order) first, then its other links in the page's order. A link is
+  /// followed when it is relative and leads to an .html, .htm or .xhtml
+  /// file (or a folder's index.html) inside the book's folder tree,
+  /// staying inside it through symbolic links; nothing else is ever read.
+  /// A followed page made of other pages' text (a site's print or
+  /// one-page version) is left out (book_status::left_out).
   page_reader follow;
   /// The folder pdflatex is to run in, named like book_page::file: an
   /// image is included when its source names a file inside the book's
@@ -226,6 +229,9 @@ struct book_status {
     std::string reason;  ///< why it was not read
   };
   std::vector<skipped_page> skipped;
+  /// Pages `follow` read but left out on purpose: a site's print or
+  /// one-page version, which repeats the pages of the book.
+  std::vector<skipped_page> left_out;
   /// As conversion_status::untypeset_characters, over the whole book.
   std::size_t untypeset_characters = 0;
 };
