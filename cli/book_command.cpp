@@ -26,17 +26,14 @@ using file_identity = std::pair<dev_t, ino_t>;
 /// The files read for one book, so that its output is never one of them.
 class page_files {
  public:
-  /// The bytes of `file`, or nothing with the reason.
+  /// The bytes of `file`, or nothing with the reason. A page given on the
+  /// command line may be any file that reads (a pipe too); the library
+  /// hands a followed page over only once it found it a regular file.
   std::optional<std::string> read(const std::string& file,
                                   std::string& reason) {
     opened_file input = open_for_reading(file);
     if (!input.is_open()) {
       reason = std::strerror(errno);
-      return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(input.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      reason = "not a regular file";
       return std::nullopt;
     }
     loaded_text loaded = load_bytes(input.fd());
@@ -45,7 +42,9 @@ class page_files {
       reason = "read error";
       return std::nullopt;
     }
-    read_.insert({info.st_dev, info.st_ino});
+    struct stat info {};
+    if (::fstat(input.fd(), &info) == 0)
+      read_.insert({info.st_dev, info.st_ino});
     return std::move(loaded.text);
   }
 
@@ -55,7 +54,6 @@ class page_files {
     return ::stat(name.c_str(), &info) == 0 &&
            read_.count({info.st_dev, info.st_ino}) > 0;
   }
-
 
  private:
   std::set<file_identity> read_;

@@ -65,23 +65,22 @@ inline constexpr std::string_view book_and_output =
 /// A page a book was to hold but that could not be read.
 inline std::string page_skipped(std::string_view path,
                                 std::string_view reason) {
-  return "tagweave: " + std::string(path) + ": skipped: " +
-         std::string(reason);
+  return "tagweave: " + std::string(path) + ": skipped: " + std::string(reason);
 }
 /// A page a book left out on purpose.
 inline std::string page_left_out(std::string_view path,
                                  std::string_view reason) {
-  return "tagweave: " + std::string(path) + ": left out: " +
-         std::string(reason);
+  return "tagweave: " + std::string(path) +
+         ": left out: " + std::string(reason);
 }
 /// What a book holds, after it is written.
 inline std::string book_summary(std::string_view book, std::size_t pages,
                                 std::size_t inside, std::size_t external,
                                 std::size_t skipped) {
-  std::string line = "tagweave: " + std::string(book) + ": " +
-                     std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") +
-                     std::to_string(inside) + " links inside the book, " +
-                     std::to_string(external) + " links external";
+  std::string line =
+      "tagweave: " + std::string(book) + ": " + std::to_string(pages) +
+      (pages == 1 ? " page, " : " pages, ") + std::to_string(inside) +
+      " links inside the book, " + std::to_string(external) + " links external";
   if (skipped > 0) {
     line += ", " + std::to_string(skipped) +
             (skipped == 1 ? " page skipped" : " pages skipped");

@@ -184,5 +184,4 @@ std::optional<std::string> file_inside(const std::string& real_folder,
   return std::nullopt;  // a folder
 }
 
-
 }  // namespace tagweave

@@ -66,8 +66,7 @@ book_status convert_book(std::vector<book_page> pages,
                          const document_options& options,
                          const book_options& book, const latex_writer& write) {
   byte_sink dest(write);
-  book_status status =
-      book::write_book(std::move(pages), dest, options, book);
+  book_status status = book::write_book(std::move(pages), dest, options, book);
   dest.flush();
   return status;
 }

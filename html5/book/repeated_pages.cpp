@@ -84,9 +84,10 @@ std::vector<std::size_t> pages_repeating_others(
       order.push_back(p);
     }
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return hashes[a].size() > hashes[b].size();
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return hashes[a].size() > hashes[b].size();
+                   });
   std::vector<bool> left_out(pages.size()), kept(pages.size());
   for (std::size_t p : order) {
     if (kept[p]) continue;

@@ -87,8 +87,7 @@ std::vector<node_id> edge_blocks(const document& doc,
     if (main == no_node) break;
     for (node_id c = doc[container].first_child; c != no_node;
          c = doc[c].next_sibling) {
-      if (c != main && doc[c].kind == node_kind::element &&
-          facts.text[c] > 0) {
+      if (c != main && doc[c].kind == node_kind::element && facts.text[c] > 0) {
         edges.push_back(c);
       }
     }
@@ -105,8 +104,8 @@ std::string block_signature(const document& doc, node_id n) {
   auto id = doc.attribute(n, "id");
   auto role = doc.attribute(n, "role");
   if (!class_list && !id && !role) return {};
-  std::string signature = std::to_string(static_cast<std::uint32_t>(
-      doc[n].name));
+  std::string signature =
+      std::to_string(static_cast<std::uint32_t>(doc[n].name));
   for (auto part : {class_list, id, role}) {
     signature += '\x1F';
     if (part) signature += *part;
@@ -124,8 +123,8 @@ bool word_at(std::string_view text, std::size_t at, std::string_view word) {
   }
   if (at == 0) return true;
   char before = text[at - 1], first = text[at];
-  bool letter_before = (before >= 'a' && before <= 'z') ||
-                       (before >= 'A' && before <= 'Z');
+  bool letter_before =
+      (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z');
   return !letter_before ||
          (first >= 'A' && first <= 'Z' && before >= 'a' && before <= 'z');
 }
@@ -169,9 +168,9 @@ std::vector<std::vector<node_id>> repeated_chrome(
       std::string signature = block_signature(doc, n);
       if (signature.empty()) continue;
       if (counted.insert(signature).second) ++pages_with[signature];
-      candidates[p].push_back(edge_block{
-          n, std::move(signature),
-          latex2e::first_words(doc, n, max_compared_text)});
+      candidates[p].push_back(
+          edge_block{n, std::move(signature),
+                     latex2e::first_words(doc, n, max_compared_text)});
     }
   }
   std::size_t needed = std::max<std::size_t>(2, (pages.size() + 1) / 2);

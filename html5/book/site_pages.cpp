@@ -118,8 +118,7 @@ class gatherer {
       return std::nullopt;
     }
     auto target = resolve_link(page.path, latex2e::cleaned_href(href));
-    if (!target || leaves_folder(target->path) ||
-        !is_page_path(target->path) ||
+    if (!target || leaves_folder(target->path) || !is_page_path(target->path) ||
         site_.page_by_path.count(target->path) > 0) {
       return std::nullopt;
     }
@@ -155,8 +154,7 @@ class gatherer {
       return;
     }
     std::string reason;
-    std::optional<std::string> bytes =
-        follow_(file_name(*real), reason);
+    std::optional<std::string> bytes = follow_(file_name(*real), reason);
     if (!bytes) {
       skip(path, reason.empty() ? "cannot be read" : reason);
       return;
@@ -222,8 +220,8 @@ class gatherer {
   const std::optional<std::string_view> encoding_;
   std::optional<std::string> real_folder_;
   site site_;
-  std::vector<std::string> pending_;        // links still to follow
-  std::unordered_set<std::string> tried_;   // paths looked up, read or not
+  std::vector<std::string> pending_;       // links still to follow
+  std::unordered_set<std::string> tried_;  // paths looked up, read or not
   std::uint64_t followed_bytes_ = 0;
 };
 
@@ -236,10 +234,9 @@ site gather_site(std::vector<book_page> given, const page_reader& follow,
   gatherer pages(folder, follow, encoding);
   for (book_page& page : given) {
     bool same_kind = page.file.starts_with('/') == folder.starts_with('/');
-    std::string path =
-        same_kind ? path_from_folder(folder, page.file)
-                  : path_from_folder(absolute_name(folder),
-                                     absolute_name(page.file));
+    std::string path = same_kind ? path_from_folder(folder, page.file)
+                                 : path_from_folder(absolute_name(folder),
+                                                    absolute_name(page.file));
     pages.add_given(std::move(path), std::move(page.html));
   }
   return pages.take();

@@ -187,13 +187,13 @@ class body_writer {
       : doc_(doc),
         out_(out),
         options_(options),
-        left_out_(options.book          ? options.book->left_out
+        left_out_(options.book         ? options.book->left_out
                   : options.whole_page ? std::vector<bool>()
                                        : select_content(doc)),
-        targets_(options.book ? options.book->targets
-                              : page_link_targets(
-                                    doc, options.page_file,
-                                    reached_nodes(doc, left_out_))),
+        targets_(options.book
+                     ? options.book->targets
+                     : page_link_targets(doc, options.page_file,
+                                         reached_nodes(doc, left_out_))),
         top_heading_level_(shallowest_heading_level(doc, skips(left_out_))),
         lone_images_(lone_images(doc, skips(left_out_))),
         paragraph_start_(out.written()) {

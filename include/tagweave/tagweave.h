@@ -192,9 +192,8 @@ struct book_page {
 /// follow`: its bytes, or nothing with `reason` set ("No such file or
 /// directory"). `file` is named like book_page::file, always inside the
 /// book's folder and with every symbolic link resolved.
-using page_reader =
-    std::function<std::optional<std::string>(const std::string& file,
-                                             std::string& reason)>;
+using page_reader = std::function<std::optional<std::string>(
+    const std::string& file, std::string& reason)>;
 
 /// How a book is made besides its document_options.
 struct book_options {
