@@ -424,6 +424,9 @@ void body_writer::write() {
   }
   close_wrappers();
   while (!frames_.empty()) leave();
+  // Targets after the page's last content (an empty element with an id at
+  // its end) go at its end.
+  write_pending_targets();
 }
 
 // The node after `n` and its subtree, leaving each element climbed out of.
@@ -1423,9 +1426,10 @@ void body_writer::leave_row() {
     // A ruled table has its rule under the header already.
     write_latex(t->ruled ? "\\endhead\n" : "\\hline\n\\endhead\n");
   }
+  // Targets still pending go before the next row's content: none is lost,
+  // or links to it would point nowhere.
   pending_paragraph_ = pending_space_ = false;
   begin_block();
-  pending_targets_.clear();
 }
 
 void body_writer::enter_cell(node_id n) {
