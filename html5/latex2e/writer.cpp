@@ -291,6 +291,9 @@ class body_writer {
   /// a reader cannot open from the PDF) may follow it in a footnote.
   void start_link(bool inside, std::string url, std::string path);
   bool footnote_fits();
+  /// Inside what a long table sets again on each of its pages (its caption
+  /// and header rows): a target there would be defined once per page.
+  bool in_repeated_head();
   /// After a link to the web whose text does not show its URL, the URL in
   /// a footnote, for paper; after a link to a local file outside a book,
   /// its path.
@@ -629,7 +632,7 @@ void body_writer::open_frame(std::size_t i) {
   f.opened = true;
   // A heading's targets go before it: \hypertarget breaks the moving
   // argument of a numbered \section.
-  if (f.restricts) write_pending_targets();
+  if (f.restricts && !in_repeated_head()) write_pending_targets();
   if (f.open.empty()) return;
   write_latex(f.open);
   if (f.short_title) write_short_title(f.node);
@@ -664,8 +667,9 @@ void body_writer::write_pending_targets() {
 void body_writer::prepare_content() {
   if (first_unopened_ < frames_.size()) open_pending_frames();
   if (pending_paragraph_) write_paragraph_break();
-  // Targets inside a heading wait until after it (see open_frame).
-  if (!pending_targets_.empty() && !restricted()) {
+  // Targets inside a heading wait until after it (see open_frame), and
+  // those in a long table's head until its body.
+  if (!pending_targets_.empty() && !restricted() && !in_repeated_head()) {
     ensure_item_in(current_list());
     write_pending_targets();
   }
@@ -1314,6 +1318,12 @@ bool body_writer::footnote_fits() {
   const table_state* t = planned_table();
   return !restricted() && captions_ == 0 &&
          (t == nullptr || (t->row != npos && !t->plan.is_header(t->row)));
+}
+
+bool body_writer::in_repeated_head() {
+  const table_state* t = planned_table();
+  return captions_ > 0 ||
+         (t != nullptr && t->row != npos && t->plan.is_header(t->row));
 }
 
 void body_writer::write_link_footnote() {

@@ -283,6 +283,41 @@ TEST(Html5Writer, Links) {
   });
 }
 
+// A link whose target is never written points nowhere in the PDF (pdflatex
+// warns "name{...} has been referenced but does not exist"): a target with
+// no content after it on its page, or in its table row, is still written.
+TEST(Html5Writer, EveryLinkedTargetIsWritten) {
+  const char* pages[] = {
+      "<a href='#end'>go</a><p>text<span id='end'></span>",
+      "<a href='#c'>go</a><table><tr><td>a<td><span id='c'></span></table>",
+      "<a href='#c'>go</a><table><tr><td>a<td><span id='c'></span></tr>"
+      "<tr><td>b</table><p>after",
+      "<a href='#i'>go</a><ul><li>x<span id='i'></span></ul>",
+      "<a href='#h'>go</a><h2>t<span id='h'></span></h2>",
+      "<a href='#th'>go</a><table><thead><tr><th id='th'>h<th>i</thead>"
+      "<tr><td>a<td>b</table>",
+  };
+  for (const char* page : pages) {
+    std::string body = body_of(page);
+    std::size_t link = body.find("\\hyperlink{");
+    ASSERT_NE(link, std::string::npos) << page;
+    std::string name = body.substr(link + 11, body.find('}', link) - link - 11);
+    EXPECT_NE(body.find("\\hypertarget{" + name + "}"), std::string::npos)
+        << page << "\n" << body;
+  }
+}
+
+// longtable sets its head again on every page: a target written there
+// would be defined once per page ("destination with the same identifier").
+TEST(Html5Writer, TargetsInATableHeadGoToItsBody) {
+  std::string body = body_of(
+      "<a href='#th'>go</a><table><thead><tr><th id='th'>h<th>i</thead>"
+      "<tr><td>a<td>b</table>");
+  std::size_t target = body.find("\\hypertarget{tw.0}");
+  ASSERT_NE(target, std::string::npos) << body;
+  EXPECT_GT(target, body.find("\\endhead")) << body;
+}
+
 TEST(Html5Writer, OnlyLinksAReaderExpectsAreLinks) {
   // A PDF viewer follows "run:" by starting a program and "file:" or a
   // relative link read as a file by opening a local document: those are
