@@ -189,9 +189,9 @@ TEST(Html5Blocks, PicturesAloneAreCentredAndCaptionsFollow) {
   };
   expect_bodies(
       {
-          {"alone in a paragraph, through a link",
+          {"alone in a paragraph, through a link, which it stays in",
            "<p><a href=big.png><img src=ok.png></a></p>",
-           "{\\centering\\twimage{ok.png}\\par}"},
+           "{\\centering\\twlink{big.png}{\\twimage{ok.png}}\\par}"},
           {"a figure and its caption",
            "<figure><div><img src=ok.png></div>\n<figcaption>A <i>c</i>"
            "</figcaption></figure>",

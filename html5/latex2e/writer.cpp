@@ -382,6 +382,7 @@ class body_writer {
   std::vector<wrapper> wrappers_;
   bool wrappers_written_ = false;
   bool in_link_ = false;
+  bool link_inside_ = false;  ///< the link jumps inside the document
   /// The link being written: its text (the first bytes, collapsed), where
   /// its LaTeX began, and its URL when a footnote may show it.
   std::string link_text_;
@@ -546,6 +547,10 @@ void body_writer::leave() {
   if (f.pushed_wrapper) wrappers_.pop_back();
   if (f.ends_link) {
     in_link_ = false;
+    // Counted when it shows something: an empty link writes nothing.
+    if (out_.written() > link_start_) {
+      ++(link_inside_ ? internal_links_ : external_links_);
+    }
     write_link_footnote();
   }
   if (f.counts_group) --inline_groups_;
@@ -942,12 +947,18 @@ void body_writer::write_image(node_id img) {
   // the paragraph ending in the group that centres it.
   bool centred = lone_images_.count(img) > 0 && cells_ == 0 && pre_depth_ == 0;
   if (centred) write_latex("{\\centering");
+  // Inside the link or the underline around it, as a browser shows it: a
+  // picture that is a link is clickable.
+  if (!wrappers_written_) open_wrappers();
   // In a table cell an image may take a quarter of the page's height, as
   // table_plan counts it (lines_per_cell_image): its row must fit a page.
   write_latex(cells_ > 0 ? "\\twimage[0.25]{" : "\\twimage{");
   out_.write(*path);
   out_.put('}');
-  if (centred) out_.write("\\par}");
+  if (centred) {
+    close_wrappers();
+    out_.write("\\par}");
+  }
   word_bytes_ = 1;
   escape_.ligature_start = 0;
 }
@@ -1277,8 +1288,8 @@ void body_writer::enter_link(node_id n) {
 }
 
 void body_writer::start_link(bool inside, std::string url, std::string path) {
-  ++(inside ? internal_links_ : external_links_);
   frames_.back().ends_link = true;
+  link_inside_ = inside;
   in_link_ = true;
   link_text_.clear();
   link_start_ = out_.written();

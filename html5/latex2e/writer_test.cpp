@@ -303,7 +303,8 @@ TEST(Html5Writer, EveryLinkedTargetIsWritten) {
     ASSERT_NE(link, std::string::npos) << page;
     std::string name = body.substr(link + 11, body.find('}', link) - link - 11);
     EXPECT_NE(body.find("\\hypertarget{" + name + "}"), std::string::npos)
-        << page << "\n" << body;
+        << page << "\n"
+        << body;
   }
 }
 
@@ -420,8 +421,37 @@ TEST(Html5Writer, Images) {
            "[\\underline{a} \\underline{b}]\n\nx"},
           {"in a heading, the alt text", "<h1><img src=ok.png alt=t></h1>",
            "\\section*{[t]}\n"},
+          {"an image that is a link is inside the link",
+           "<a href=http://h/>a <img src=ok.png> b</a>",
+           "\\href{http://h/}{a} \\href{http://h/}{\\twimage{ok.png} b}"},
+          {"a centred one too, the paragraph ended after the link",
+           "<p><a href=http://h/><img src=ok.png></a>",
+           "{\\centering\\href{http://h/}{\\twimage{ok.png}}\\par}"},
       },
       options);
+}
+
+TEST(Html5Writer, LinksAreCountedWhenTheyShowSomething) {
+  writer_options options;
+  options.images = [](std::string_view) { return std::string("ok.png"); };
+  struct {
+    const char* html;
+    std::size_t internal, external;
+  } cases[] = {
+      {"<a href=http://h/>a</a><a href=#x>b</a><p id=x>", 1, 1},
+      {"<a href=http://h/><img src=a.png></a>", 0, 1},
+      {"<a href=http://h/></a><a href=http://h/> </a><a href=#x></a><p id=x>",
+       0, 0},
+      {"<a href=http://h/><img src=a.png alt=''></a>", 0, 1},
+  };
+  for (const auto& c : cases) {
+    html5::document doc = html5::parse_document(c.html);
+    std::string latex;
+    byte_sink out(latex);
+    writer_report report = write_body(doc, out, options);
+    EXPECT_EQ(report.internal_links, c.internal) << c.html;
+    EXPECT_EQ(report.external_links, c.external) << c.html;
+  }
 }
 
 TEST(Html5Writer, Tables) {
