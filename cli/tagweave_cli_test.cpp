@@ -1694,5 +1694,49 @@ TEST(TagweaveCommandLine, BookOfAFolderOfPages) {
   }
 }
 
+// Pages named from a folder beside or below the book's: their paths are
+// from the book's folder all the same, and their links are followed.
+TEST(TagweaveCommandLine, BookOfPagesInAFolderAbove) {
+  temp_dir dir;
+  fs::create_directories(dir.path() / "site/img");
+  fs::create_directories(dir.path() / "site/sub/work");
+  dir.write("site/img/a.png", testing::tiny_png());
+  dir.write("site/index.html",
+            "<title>Index</title><p><a href=b.html>b</a> "
+            "<a href=sub/c.html#x>c</a> <img src=img/a.png alt=A>");
+  dir.write("site/b.html", "<title>B</title><p>b");
+  dir.write("site/sub/c.html", "<title>C</title><p id=x>c");
+  {
+    SCOPED_TRACE("from a folder beside the site's");
+    fs::create_directories(dir.path() / "work");
+    program_run run =
+        testing::run_program({.program = TAGWEAVE_BIN,
+                              .args = {"--html5", "--book=out.tex", "--follow",
+                                       "../site/index.html"},
+                              .directory = dir.path() / "work"});
+    EXPECT_EQ(run.err,
+              "tagweave: out.tex: 3 pages, 2 links inside the book, 0 links "
+              "external\n");
+    std::string tex = dir.read("work/out.tex");
+    for (std::string piece :
+         {"% page: index.html\n", "% page: b.html\n", "% page: sub/c.html\n",
+          "\\twimage{../site/img/a.png}"}) {
+      EXPECT_NE(tex.find(piece), std::string::npos) << piece;
+    }
+  }
+  {
+    SCOPED_TRACE("from two folders below, a page from one below");
+    program_run run = testing::run_program(
+        {.program = TAGWEAVE_BIN,
+         .args = {"--html5", "--book=out.tex", "../../index.html", "../c.html"},
+         .directory = dir.path() / "site/sub/work"});
+    EXPECT_EQ(run.err,
+              "tagweave: out.tex: 2 pages, 1 links inside the book, 1 links "
+              "external\n");
+    std::string tex = dir.read("site/sub/work/out.tex");
+    EXPECT_NE(tex.find("% page: sub/c.html\n"), std::string::npos) << tex;
+  }
+}
+
 }  // namespace
 }  // namespace tagweave

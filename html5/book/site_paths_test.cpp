@@ -102,6 +102,10 @@ TEST(SitePaths, PathFromFolder) {
       {"/srv/site", "/srv/site/a/b.html", "a/b.html"},
       {"/srv/site", "/srv/other/b.html", "../other/b.html"},
       {"/", "/srv/a.html", "srv/a.html"},
+      // Both climbing out of the current folder the same way.
+      {"../site", "../site/a.html", "a.html"},
+      {"../site", "../../a.html", "../../a.html"},
+      {"../site", "../other/a.html", "../other/a.html"},
   };
   for (const path_case& c : cases) {
     EXPECT_EQ(path_from_folder(c.folder, c.file), c.expected)
