@@ -72,6 +72,10 @@ const std::string help =
     "      --link-urls=WHERE    with --html5: a link's URL in a footnote or "
     "none\n"
     "      --whole-page         with --html5: navigation and site chrome too\n"
+    "      --book=OUT           with --html5: one document OUT of all the "
+    "pages,\n"
+    "                           each a chapter\n"
+    "      --follow             with --book: add the local pages they link to\n"
     "      --help               display this help and exit\n"
     "      --version            output version information and exit\n"
     "\n"
@@ -1527,6 +1531,211 @@ TEST(TagweaveCommandLine, HintsOnlyWhenStandardErrorIsATerminal) {
        .err = "can't open file missing.html for reading.\n",
        .status = 1},
   });
+}
+
+TEST(TagweaveCommandLine, BookCommandLinesThatCannotRun) {
+  const std::vector<entry> page = {file("page.html", "<p>Text")};
+  run_cases({
+      {.name = "--book without --html5",
+       .args = {"--book=out.tex", "page.html"},
+       .setup = page,
+       .err = "--book makes one document of --html5 pages: give --html5 "
+              "too.\n",
+       .status = 1},
+      {.name = "--follow without --book",
+       .args = {"--html5", "--follow", "page.html"},
+       .setup = page,
+       .err = "--follow adds linked pages to a book: give --book=FILE too.\n",
+       .status = 1},
+      {.name = "--book with --output",
+       .args = {"--html5", "--book=out.tex", "--output=other.tex", "page.html"},
+       .setup = page,
+       .err = "--book=FILE names the book's file: give neither --output nor "
+              "-s with it.\n",
+       .status = 1},
+      {.name = "--book with -s",
+       .args = {"--html5", "-s", "--book=out.tex", "page.html"},
+       .setup = page,
+       .err = "--book=FILE names the book's file: give neither --output nor "
+              "-s with it.\n",
+       .status = 1},
+      {.name = "--book with no page at all",
+       .args = {"--html5", "--book=out.tex"},
+       .err = usage,
+       .status = 1},
+      {.name = "--book of pages none of which reads",
+       .args = {"--html5", "--book=out.tex", "none.html"},
+       .err = "tagweave: none.html: skipped: No such file or directory\n",
+       .status = 1},
+  });
+}
+
+TEST(TagweaveCommandLine, BookNeverWritesOverOneOfItsPages) {
+  const std::vector<entry> site = {
+      file("index.html", "<title>Index</title><a href=b.html>b</a>"),
+      file("b.html", "<p>b")};
+  const std::string refused =
+      "can't write file NAME: it is the input file NAME.\n";
+  auto refusal = [&refused](const std::string& name) {
+    std::string message = refused;
+    for (std::size_t at; (at = message.find("NAME")) != std::string::npos;) {
+      message.replace(at, 4, name);
+    }
+    return message;
+  };
+  std::vector<entry> linked = site;
+  linked.push_back(symlink("book.tex", "b.html"));
+  run_cases({
+      {.name = "a page given",
+       .args = {"--html5", "--book=index.html", "index.html"},
+       .setup = site,
+       .err = refusal("index.html"),
+       .status = 1},
+      {.name = "a page followed",
+       .args = {"--html5", "--book=b.html", "--follow", "index.html"},
+       .setup = site,
+       .err = refusal("b.html"),
+       .status = 1},
+      {.name = "a page followed, through a link",
+       .args = {"--html5", "--book=book.tex", "--follow", "index.html"},
+       .setup = linked,
+       .err = refusal("book.tex"),
+       .status = 1},
+  });
+}
+
+/// What the library writes for the book of `pages`, files inside `dir`,
+/// pictures found from `dir` and pages followed when `follow` is set: the
+/// command must write the same.
+std::string library_book(const temp_dir& dir,
+                         const std::vector<std::string>& pages, bool follow,
+                         document_options options = {}) {
+  options.mode = reading_mode::html5;
+  std::vector<book_page> given;
+  for (const std::string& name : pages) {
+    given.push_back({(dir.path() / name).string(), dir.read(name)});
+  }
+  book_options choices;
+  choices.output_folder = dir.path().string();
+  if (follow) {
+    choices.follow = [](const std::string& name, std::string& reason) {
+      std::ifstream in(name, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      if (!in) reason = "cannot be read";
+      return in ? std::optional<std::string>(bytes.str()) : std::nullopt;
+    };
+  }
+  std::string latex;
+  convert_book(
+      std::move(given), options, choices,
+      latex_writer([&latex](std::string_view piece) { latex += piece; }));
+  return latex;
+}
+
+TEST(TagweaveCommandLine, BookOfAFolderOfPages) {
+  temp_dir dir;
+  fs::create_directories(dir.path() / "img");
+  dir.write("img/a.png", testing::tiny_png());
+  dir.write("index.html",
+            "<title>Guide</title><p>Start <a rel=next href=one.html>here</a>, "
+            "or see <a href=https://example.org/>the site</a>.</p>"
+            "<p><img src=img/a.png alt=picture></p>");
+  dir.write("one.html",
+            "<title>One</title><p>Then <a href=two.html#s>two</a>.</p>");
+  dir.write("two.html", "<h1>Two</h1><p id=s>The end.</p>");
+  auto run_book = [&dir](std::vector<std::string> args) {
+    args.insert(args.begin(), "--html5");
+    return testing::run_program(
+        {.program = TAGWEAVE_BIN, .args = args, .directory = dir.path()});
+  };
+  {
+    SCOPED_TRACE("followed, every page found");
+    program_run run =
+        run_book({"--book=guide.tex", "-c", "--follow", "index.html"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "tagweave: guide.tex: 3 pages, 2 links inside the book, 1 links "
+              "external\n");
+    document_options contents;
+    contents.contents = true;
+    std::string tex = dir.read("guide.tex");
+    EXPECT_EQ(tex, library_book(dir, {"index.html"}, true, contents));
+    EXPECT_NE(tex.find("\\twimage{img/a.png}"), std::string::npos) << tex;
+    EXPECT_NE(tex.find("\\tableofcontents"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the pages given only");
+    program_run run = run_book({"--book=guide.tex", "two.html", "index.html"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "tagweave: guide.tex: 2 pages, 0 links inside the book, 2 links "
+              "external\n");
+    EXPECT_EQ(dir.read("guide.tex"),
+              library_book(dir, {"two.html", "index.html"}, false));
+  }
+  {
+    SCOPED_TRACE("a page given and a page followed that cannot be read");
+    dir.write("two.html",
+              "<h1>Two</h1><p id=s>The end, or <a href=gone.html>not</a>, "
+              "\xE6\xBC\xA2.");
+    program_run run =
+        run_book({"--book=guide.tex", "--follow", "index.html", "none.html"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "tagweave: none.html: skipped: No such file or directory\n"
+              "tagweave: gone.html: skipped: No such file or directory\n"
+              "guide.tex: 1 character cannot be typeset with the document's "
+              "fonts and is shown by code point.\n"
+              "tagweave: guide.tex: 3 pages, 2 links inside the book, 2 links "
+              "external, 1 page skipped\n");
+    EXPECT_EQ(dir.read("guide.tex"), library_book(dir, {"index.html"}, true));
+  }
+}
+
+// Pages named from a folder beside or below the book's: their paths are
+// from the book's folder all the same, and their links are followed.
+TEST(TagweaveCommandLine, BookOfPagesInAFolderAbove) {
+  temp_dir dir;
+  fs::create_directories(dir.path() / "site/img");
+  fs::create_directories(dir.path() / "site/sub/work");
+  dir.write("site/img/a.png", testing::tiny_png());
+  dir.write("site/index.html",
+            "<title>Index</title><p><a href=b.html>b</a> "
+            "<a href=sub/c.html#x>c</a> <img src=img/a.png alt=A>");
+  dir.write("site/b.html", "<title>B</title><p>b");
+  dir.write("site/sub/c.html", "<title>C</title><p id=x>c");
+  {
+    SCOPED_TRACE("from a folder beside the site's");
+    fs::create_directories(dir.path() / "work");
+    program_run run =
+        testing::run_program({.program = TAGWEAVE_BIN,
+                              .args = {"--html5", "--book=out.tex", "--follow",
+                                       "../site/index.html"},
+                              .directory = dir.path() / "work"});
+    EXPECT_EQ(run.err,
+              "tagweave: out.tex: 3 pages, 2 links inside the book, 0 links "
+              "external\n");
+    std::string tex = dir.read("work/out.tex");
+    for (std::string piece :
+         {"% page: index.html\n", "% page: b.html\n", "% page: sub/c.html\n",
+          "\\twimage{../site/img/a.png}"}) {
+      EXPECT_NE(tex.find(piece), std::string::npos) << piece;
+    }
+  }
+  {
+    SCOPED_TRACE("from two folders below, a page from one below");
+    program_run run = testing::run_program(
+        {.program = TAGWEAVE_BIN,
+         .args = {"--html5", "--book=out.tex", "../../index.html", "../c.html"},
+         .directory = dir.path() / "site/sub/work"});
+    EXPECT_EQ(run.err,
+              "tagweave: out.tex: 2 pages, 1 links inside the book, 1 links "
+              "external\n");
+    std::string tex = dir.read("site/sub/work/out.tex");
+    EXPECT_NE(tex.find("% page: sub/c.html\n"), std::string::npos) << tex;
+  }
 }
 
 }  // namespace

@@ -232,11 +232,15 @@ site gather_site(std::vector<book_page> given, const page_reader& follow,
   std::string first = given.empty() ? std::string() : given.front().file;
   std::string folder = book_folder(first);
   gatherer pages(folder, follow, encoding);
+  // A folder above the current one ("../site") is named from the root, so
+  // that a page given from higher still ("../../x.html") has a path.
+  bool by_name = !leaves_folder(normalized_path(folder));
   for (book_page& page : given) {
     bool same_kind = page.file.starts_with('/') == folder.starts_with('/');
-    std::string path = same_kind ? path_from_folder(folder, page.file)
-                                 : path_from_folder(absolute_name(folder),
-                                                    absolute_name(page.file));
+    std::string path =
+        same_kind && by_name
+            ? path_from_folder(folder, page.file)
+            : path_from_folder(absolute_name(folder), absolute_name(page.file));
     pages.add_given(std::move(path), std::move(page.html));
   }
   return pages.take();

@@ -81,7 +81,7 @@ std::string path_from_folder(std::string_view folder, std::string_view file) {
   std::vector<std::string_view> to = resolved_segments(file);
   std::size_t common = 0;
   while (common < from.size() && common < to.size() &&
-         from[common] == to[common] && from[common] != "..") {
+         from[common] == to[common]) {
     ++common;
   }
   std::string path;

@@ -31,7 +31,9 @@ std::optional<site_target> resolve_link(std::string_view page_path,
 std::string normalized_path(std::string_view path);
 
 /// The path of the file `file` from the folder `folder`, both named from
-/// the same place (both absolute, or both relative to one folder).
+/// the same place (both absolute, or both relative to one folder). A
+/// folder that climbs above that place further than the file does
+/// ("../.." and "../a.html") has no such path by name alone.
 std::string path_from_folder(std::string_view folder, std::string_view file);
 
 /// The folder part of a path ("a/b" for "a/b/c.html"; "" for "c.html").
