@@ -303,7 +303,26 @@ TEST(Html5Writer, EveryLinkedTargetIsWritten) {
     ASSERT_NE(link, std::string::npos) << page;
     std::string name = body.substr(link + 11, body.find('}', link) - link - 11);
     EXPECT_NE(body.find("\\hypertarget{" + name + "}"), std::string::npos)
-        << page << "\n" << body;
+        << page << "\n"
+        << body;
+  }
+}
+
+// The writer passes over a hidden element and what it holds: an id there
+// is no target, and a link to it is its text, not a jump to nowhere.
+TEST(Html5Writer, LinksToAnIdInAHiddenElementAreText) {
+  const char* pages[] = {
+      "<a href='#b'>go</a><button>x<span id='b'>y</span></button>",
+      "<a href='#h'>go</a><div hidden><p id='h'>x</div>",
+      "<a href='#h'>go</a><p id='h' hidden>x",
+      "<a href='#s'>go</a><svg><g id='s'></g></svg>",
+      "<a href='#d'>go</a><dialog><p id='d'>x</dialog>",
+  };
+  for (const char* page : pages) {
+    std::string body = body_of(page);
+    EXPECT_EQ(body.find("\\hyperlink"), std::string::npos) << page << "\n"
+                                                           << body;
+    EXPECT_NE(body.find("go"), std::string::npos) << page << "\n" << body;
   }
 }
 
