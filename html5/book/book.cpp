@@ -310,6 +310,7 @@ book_status write_book(std::vector<book_page> pages, byte_sink& dest,
   book_status status;
   latex2e::writer_options writing;
   writing.numbered_headings = options.numbered_headings;
+  writing.tables_as_text = latex2e::sets_two_columns(frame);
   writing.url_footnotes = options.link_urls == link_url_display::footnote;
   writing.whole_page = options.whole_page;
   writing.engine = options.engine;
