@@ -1316,14 +1316,23 @@ bool body_writer::footnote_fits() {
   // A heading's argument moves to the contents; a header row repeats on
   // every page and a caption is a \multicolumn: no footnote there.
   const table_state* t = planned_table();
-  return !restricted() && captions_ == 0 &&
-         (t == nullptr || (t->row != npos && !t->plan.is_header(t->row)));
+  return !restricted() && !in_repeated_head() &&
+         (t == nullptr || t->row != npos);
 }
 
 bool body_writer::in_repeated_head() {
-  const table_state* t = planned_table();
-  return captions_ > 0 ||
-         (t != nullptr && t->row != npos && t->plan.is_header(t->row));
+  if (captions_ > 0) return true;
+  // A table set as text in a header cell repeats with it: each long table
+  // around is asked, out to the outermost.
+  for (std::size_t t = current_table(); t != npos;
+       t = t > 0 ? frames_[t - 1].table : npos) {
+    if (frames_[t].kind != frame_kind::table) continue;
+    auto found = tables_.find(frames_[t].node);
+    if (found == tables_.end()) continue;
+    const table_state& state = found->second;
+    if (state.row != npos && state.plan.is_header(state.row)) return true;
+  }
+  return false;
 }
 
 void body_writer::write_link_footnote() {

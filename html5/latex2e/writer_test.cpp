@@ -327,14 +327,31 @@ TEST(Html5Writer, LinksToAnIdInAHiddenElementAreText) {
 }
 
 // longtable sets its head again on every page: a target written there
-// would be defined once per page ("destination with the same identifier").
+// would be defined once per page ("destination with the same identifier"),
+// and a footnote's mark too; a table in a header cell, set as text, is
+// part of the head.
 TEST(Html5Writer, TargetsInATableHeadGoToItsBody) {
-  std::string body = body_of(
+  const char* pages[] = {
       "<a href='#th'>go</a><table><thead><tr><th id='th'>h<th>i</thead>"
-      "<tr><td>a<td>b</table>");
-  std::size_t target = body.find("\\hypertarget{tw.0}");
-  ASSERT_NE(target, std::string::npos) << body;
-  EXPECT_GT(target, body.find("\\endhead")) << body;
+      "<tr><td>a<td>b</table>",
+      "<a href='#th'>go</a><table id='th'><thead><tr><th><table><tr><td>x"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+      "<a href='#th'>go</a><table><thead><tr><th><table><tr><td id='th'>x"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+  };
+  for (const char* page : pages) {
+    std::string body = body_of(page);
+    std::size_t target = body.find("\\hypertarget{tw.0}");
+    ASSERT_NE(target, std::string::npos) << page << "\n" << body;
+    EXPECT_GT(target, body.find("\\endhead")) << page << "\n" << body;
+  }
+  writer_options options;
+  options.url_footnotes = true;
+  std::string body = body_of(
+      "<table><thead><tr><th><table><tr><td><a href='http://h/'>x</a>"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+      options);
+  EXPECT_EQ(body.find("\\footnote"), std::string::npos) << body;
 }
 
 TEST(Html5Writer, OnlyLinksAReaderExpectsAreLinks) {
