@@ -730,6 +730,13 @@ void body_writer::write_flowing(std::string_view piece) {
     }
     after_line_break_ = false;
     while (at < piece.size() && !is_html_space(piece[at])) {
+      if (word_bytes_ >= word_piece && restricted() && paragraph_too_long()) {
+        // A heading's argument cannot be ended: past its size the rest of
+        // a word is dropped, as its next words are. A heading taller than
+        // the page stops pdflatex ("Infinite shrinkage found in 'page'").
+        while (at < piece.size() && !is_html_space(piece[at])) ++at;
+        break;
+      }
       if (word_bytes_ >= word_piece) break_long_word();
       std::size_t end = std::min(piece.size(), at + word_piece - word_bytes_);
       while (end < piece.size() && (piece[end] & 0xC0) == 0x80) ++end;

@@ -4,6 +4,7 @@
 // row pins one rule that a regression would break.
 #include "html5/latex2e/writer.h"
 
+#include "html5/latex2e/escape.h"
 #include "html5/latex2e/preamble.h"
 #include "html5/latex2e/table_plan.h"
 #include "html5/tree/parse.h"
@@ -305,6 +306,20 @@ TEST(Html5Writer, EveryLinkedTargetIsWritten) {
     EXPECT_NE(body.find("\\hypertarget{" + name + "}"), std::string::npos)
         << page << "\n"
         << body;
+  }
+}
+
+// TeX sets a heading's argument as one paragraph it cannot break across
+// pages: past max_paragraph_bytes its words, and the rest of a word that
+// long, are dropped (a heading of 100 KB stops pdflatex).
+TEST(Html5Writer, AHeadingKeepsWithinAParagraphsSize) {
+  std::string words;
+  for (int i = 0; i < 30000; ++i) words += "lorem ";
+  for (const std::string& text : {std::string(200000, 'x'), words,
+                                  "a" + std::string(200000, 'x') + " b"}) {
+    std::string body = body_of("<h2>" + text + "</h2><p>after");
+    EXPECT_LT(body.size(), max_paragraph_bytes + 1000) << body.substr(0, 80);
+    EXPECT_NE(body.find("}\nafter"), std::string::npos) << body.substr(0, 80);
   }
 }
 
