@@ -4,6 +4,7 @@
     testing/random_html.py SEED [--size N] [--trace]
     testing/random_html.py SEED --options
     testing/random_html.py --images DIR
+    testing/random_html.py SEED --site DIR [--size N]
 
 The documents feed testing/compile-random, which checks that whatever
 `tagweave --html5` writes for them compiles with pdflatex. They use every
@@ -22,15 +23,24 @@ on purpose. --trace lists on standard error the shapes the document used.
 --options prints the tagweave options (title, author, numbering, contents,
 class) that go with the seed's document. --images DIR writes the image files that documents refer to into DIR:
 documents expect them beside themselves.
+
+--site DIR writes the seed's random site into DIR (generate_site: a few
+documents of size N, in site/ and its subfolders, linking to one another,
+to ids on one another and to pages that are not there, with the images in
+site/) and prints the tagweave command, run in DIR, that makes a book of
+it: what testing/compile-random --sites compiles.
 """
 
 import argparse
 import functools
+import os
+import posixpath
 import random
 import re
 import shlex
 import struct
 import sys
+import urllib.parse
 import zlib
 from pathlib import Path
 
@@ -329,11 +339,15 @@ NUMBER_VALUES = ["1", "2", "3", "0", "-1", "-5", "1000", "65534", "65535", "9999
 
 
 class Generator:
-    def __init__(self, seed, size):
+    def __init__(self, seed, size, site=None):
         self.rng = random.Random(seed)
         self.budget = size
         self.ids = []
         self.used = set()
+        # A page of a random site (SitePage): its links and ids come from
+        # the site's too. The random draws for them are made only then, so
+        # that a seed's lone document stays the same.
+        self.site = site
 
     # --- helpers ------------------------------------------------------------
 
@@ -388,6 +402,10 @@ class Generator:
         return attrs
 
     def new_id(self):
+        if self.site and self.chance(0.4):
+            value = self.pick(self.site.ids)
+            self.ids.append(value)
+            return value
         value = self.pick(ODD_IDS) if self.chance(0.6) else "id%d" % self.rng.randrange(1000)
         self.ids.append(value)
         return value
@@ -520,7 +538,10 @@ class Generator:
 
     def link(self, depth):
         self.feature("link")
-        if self.ids and self.chance(0.3):
+        if self.site and self.chance(0.5):
+            self.feature("link in the site")
+            href = self.pick(self.site.hrefs)
+        elif self.ids and self.chance(0.3):
             self.feature("in-page link")
             href = "#" + self.pick(self.ids)
         elif self.chance(0.15):
@@ -553,6 +574,8 @@ class Generator:
         if roll < 0.45:
             self.feature("local image file")
             src = self.pick(list(image_files()))
+            if self.site and self.chance(0.7):
+                src = self.site.root + src  # the site's images are in its root
         elif roll < 0.6:
             src = self.pick(MISSING_IMAGES)
         elif roll < 0.75:
@@ -1103,6 +1126,20 @@ class Generator:
 
     # --- the document -------------------------------------------------------
 
+    def site_block(self):
+        """What a page of a site holds besides its random content: the
+        site's navigation (the same on every page, as a site repeats it),
+        headings with ids the site's links name, and a paragraph of the
+        site's links."""
+        self.feature("site page")
+        headings = "".join("<h2 id=%s>%s</h2>%s" % (self.quoted(i), self.text_run(3),
+                                                    self.text_run())
+                           for i in self.rng.sample(self.site.ids, self.rng.randint(1, 3)))
+        links = " ".join("<a href=%s>%s</a>" % (self.quoted(self.pick(self.site.hrefs)),
+                                                self.text_run(2))
+                         for _ in range(self.rng.randint(1, 5)))
+        return self.site.nav + headings + "<p>" + links + "</p>"
+
     def doctype(self):
         return self.pick(["<!DOCTYPE html>\n", "<!doctype html>", "",
                           '<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN">\n',
@@ -1165,6 +1202,8 @@ class Generator:
         if explicit:
             parts.append("<html%s><head>" % self.attr("lang", self.pick(["en", "de", "zh"])))
         parts.append(self.head())
+        if self.site:
+            parts.append(self.site.head)
         if explicit:
             parts.append("</head>\n<body%s>\n" % self.common_attrs())
         nesting = [(0.12, self.deep_inline), (0.1, self.deep_blocks), (0.12, self.deep_lists),
@@ -1174,6 +1213,8 @@ class Generator:
         while not self.out_of_budget():
             body.append(self.block(0))
             body.append(self.pick(["\n", "", " ", "\n\n"]))
+        if self.site:
+            body.insert(self.rng.randrange(len(body) + 1), self.site_block())
         for probability, shape in nesting:
             if self.chance(probability):
                 body.insert(self.rng.randrange(len(body) + 1), shape())
@@ -1238,12 +1279,167 @@ def generate(seed, size=DEFAULT_SIZE):
     return data, generator.used
 
 
+# --- Sites --------------------------------------------------------------------
+
+# The pages a site may have besides its start page, site/index.html: in
+# subfolders, with each extension --follow reads, and names a URL must
+# escape.
+SITE_PAGES = ["a.html", "sub/b.html", "sub/deeper/c.htm", "other/d.xhtml", "sub/index.html",
+              "a b.html", "caf\u00e9.html", "UPPER.HTML", "per%cent.html", "other/hash#1.html"]
+# Links that lead to no page of the site: missing pages and folders
+# without an index.html, pages outside the site's folder (outside.html is
+# there; escape/ is a symbolic link to it), absolute paths and hosts, and
+# local files that are not pages.
+SITE_DEAD_ENDS = ["missing.html", "sub/gone.htm", "nodir/", "other/", "sub/deeper/",
+                  "../outside.html", "../../far.html", "escape/outside.html", "/abs.html",
+                  "//host/x.html", "notes.txt", "tiny.png", "sub/..", "."]
+# The ids the pages plant, each on several pages: the same id on two pages
+# must still lead to each one's own.
+SITE_IDS = ["top", "s1", "s2", "shared", "sec 1", "\u65e5\u672c", "50%", "a_b", "x{y}", "dup"]
+# The block every page of a site repeats (or none): navigation, which a
+# book leaves out, or a copyright line, which it keeps where it first
+# appears (html5/book/site_chrome).
+SITE_NAV = ['<div class="navheader"><a href="%s">Home</a> <a href="%s">Next</a></div>',
+            '<nav class="breadcrumbs"><a href="%s">start</a> &gt; <a href="%s">here</a></nav>',
+            '<div class="copyright">\u00a9 The Site <a href="%s">a</a> <a href="%s">b</a></div>']
+
+
+class SitePage:
+    """A page of a random site as its generator sees it: the hrefs its
+    links pick from, the ids it plants, the way up to the site's folder
+    (where the images are), what its head adds (a rel=next link) and the
+    site's navigation."""
+
+    def __init__(self, hrefs, ids, root, head, nav):
+        self.hrefs = hrefs
+        self.ids = ids
+        self.root = root
+        self.head = head
+        self.nav = nav
+
+
+def url_of(path, rng):
+    """A relative URL that names `path`: escaped where it must be, and now
+    and then where it need not."""
+    if any(c in path for c in "%#?") or (not path.isascii() and rng.random() < 0.5) \
+            or (" " in path and rng.random() < 0.5):
+        return urllib.parse.quote(path, safe="/")
+    return path
+
+
+def site_href(rng, page, pages, ids):
+    """A random link of the site's page `page`: to a page (itself too), to
+    an id there or one nowhere, or to a dead end; now and then with a
+    query, or through "./" or a climb up and back."""
+    roll = rng.random()
+    if roll < 0.15:
+        return "#" + rng.choice(ids + ["nowhere"])
+    if roll < 0.3:
+        dead_end = rng.choice(SITE_DEAD_ENDS)
+        if dead_end.startswith("/"):
+            return dead_end
+        return "../" * page.count("/") + dead_end  # from the site's folder
+    target = rng.choice(pages)
+    url = url_of(posixpath.relpath(target, posixpath.dirname(page) or "."), rng)
+    if target.endswith("/index.html") and rng.random() < 0.3:
+        url = url[:-len("index.html")] or "./"
+    if rng.random() < 0.1:
+        folder = posixpath.basename(posixpath.dirname("site/" + page))
+        url = "./" + url if rng.random() < 0.5 else "../%s/%s" % (folder, url)
+    if rng.random() < 0.1:
+        url += "?v=1"
+    if rng.random() < 0.5:
+        url += "#" + rng.choice(ids + ["nowhere", ""])
+    return url
+
+
+def generate_site(seed, size=DEFAULT_SIZE):
+    """A random site: {path: bytes} of its files, under site/ but for the
+    page outside it (outside.html), and the tagweave arguments that make a
+    book of it (book_command). The pages are random documents whose links
+    lead to one another (and in loops), to ids of one another, and to dead
+    ends; one in five sites has a one-page version (print.html) that
+    repeats the others, which a book leaves out when it follows a link
+    there."""
+    rng = random.Random("site %d" % seed)
+    pages = ["index.html"] + rng.sample(SITE_PAGES, rng.randint(1, 5))
+    one_page_version = rng.random() < 0.2
+    if one_page_version:
+        pages.append("print.html")
+    ids = rng.sample(SITE_IDS, 4)
+    nav = rng.choice(SITE_NAV + [""])
+    files = {"outside.html": b"<title>Outside</title><p>outside the site's folder"}
+    bodies = []
+    for number, page in enumerate(pages):
+        if page == "print.html":
+            continue
+        hrefs = [site_href(rng, page, pages, ids) for _ in range(8)]
+        head = ""
+        if rng.random() < 0.5:
+            head = '<link rel="next" href="%s">' % rng.choice(hrefs)
+        root = "../" * page.count("/")
+        page_nav = nav % (url_of(posixpath.relpath("index.html", posixpath.dirname(page) or "."),
+                                 rng), rng.choice(hrefs)) if nav else ""
+        generator = Generator("%d page %d" % (seed, number), size,
+                              SitePage(hrefs, ids, root, head, page_nav))
+        data = encode(generator.document(), generator.rng)
+        files["site/" + page] = data
+        bodies.append(data)
+    if one_page_version:
+        files["site/print.html"] = b"".join(bodies)
+    files["site/notes.txt"] = b"not a page\n"
+    for name, data in image_files().items():
+        files["site/" + name] = data
+    return files, book_command(rng, seed, pages)
+
+
+def book_command(rng, seed, pages):
+    """tagweave's arguments for a book of the site's pages (from the folder
+    that holds site/): --follow from the start page mostly (at times from a
+    page in a subfolder, or with a second page given), else some pages given
+    in any order, a missing one among them now and then; the book's file
+    beside the site, in it or in a folder of its own; and the frame's
+    options of command_options."""
+    output = rng.choice(["book.tex", "site/book.tex", "out/book.tex"])
+    arguments = ["--html5", "--book=" + output]
+    if rng.random() < 0.7:
+        arguments.append("--follow")
+        given = ["index.html"] if rng.random() < 0.7 else [rng.choice(pages)]
+        if rng.random() < 0.2:
+            given.append(rng.choice(pages))
+    else:
+        given = rng.sample(pages, rng.randint(1, len(pages)))
+        if rng.random() < 0.2:
+            given.insert(rng.randrange(len(given) + 1), "missing.html")
+    if rng.random() < 0.15:
+        arguments.append("--whole-page")
+    if rng.random() < 0.1:
+        arguments.append("--link-urls=none")
+    arguments += command_options(seed)
+    return arguments + ["site/" + page for page in given]
+
+
+def write_site(directory, files):
+    """Writes a site's files, the symbolic link site/escape to its parent
+    and the folder out/."""
+    directory = Path(directory)
+    for name, data in files.items():
+        path = directory / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+    (directory / "site" / "dir.png").mkdir(exist_ok=True)
+    (directory / "out").mkdir(exist_ok=True)
+    if not (directory / "site" / "escape").is_symlink():
+        os.symlink("..", directory / "site" / "escape")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("seed", type=int, nargs="?")
     parser.add_argument("--size", type=int, default=DEFAULT_SIZE)
     parser.add_argument("--trace", action="store_true")
     parser.add_argument("--images", metavar="DIR")
+    parser.add_argument("--site", metavar="DIR")
     parser.add_argument("--options", action="store_true",
                         help="print the tagweave options that go with the seed instead")
     args = parser.parse_args()
@@ -1254,6 +1450,11 @@ def main():
         parser.error("a seed is needed")
     if args.options:
         print(shlex.join(command_options(args.seed)))
+        return
+    if args.site:
+        files, arguments = generate_site(args.seed, args.size)
+        write_site(args.site, files)
+        print(shlex.join(["tagweave"] + arguments))
         return
     data, used = generate(args.seed, args.size)
     sys.stdout.buffer.write(data)

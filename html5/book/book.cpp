@@ -99,7 +99,7 @@ std::vector<std::unordered_set<std::string>> wanted_ids(const site& book) {
         continue;
       }
       if (kind != latex2e::link_kind::relative) continue;
-      auto target = resolve_link(book.pages[p].path, clean);
+      auto target = resolve_in_site(book, book.pages[p].path, clean);
       if (!target || target->fragment.empty()) continue;
       auto page = book.page_by_path.find(target->path);
       if (page != book.page_by_path.end()) {
@@ -129,7 +129,7 @@ void name_title_heading_ids(const document& doc, node_id heading,
 relative_destination destination_in_book(
     const site& book, const std::vector<planned_page>& planned,
     const site_page& page, std::string_view clean_href) {
-  auto target = resolve_link(page.path, clean_href);
+  auto target = resolve_in_site(book, page.path, clean_href);
   if (!target) {
     return {relative_destination::kind::local_file, std::string(clean_href)};
   }
@@ -310,6 +310,7 @@ book_status write_book(std::vector<book_page> pages, byte_sink& dest,
   book_status status;
   latex2e::writer_options writing;
   writing.numbered_headings = options.numbered_headings;
+  writing.tables_as_text = latex2e::sets_two_columns(frame);
   writing.url_footnotes = options.link_urls == link_url_display::footnote;
   writing.whole_page = options.whole_page;
   writing.engine = options.engine;

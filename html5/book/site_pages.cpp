@@ -48,6 +48,7 @@ class gatherer {
            std::optional<std::string_view> encoding)
       : follow_(follow), encoding_(encoding) {
     site_.folder = std::move(folder);
+    site_.absolute_folder = normalized_path(absolute_name(site_.folder));
     if (follow_) real_folder_ = real_path(site_.folder);
   }
 
@@ -117,7 +118,8 @@ class gatherer {
     if (latex2e::classify_link(href) != latex2e::link_kind::relative) {
       return std::nullopt;
     }
-    auto target = resolve_link(page.path, latex2e::cleaned_href(href));
+    auto target =
+        resolve_in_site(site_, page.path, latex2e::cleaned_href(href));
     if (!target || leaves_folder(target->path) || !is_page_path(target->path) ||
         site_.page_by_path.count(target->path) > 0) {
       return std::nullopt;
@@ -226,6 +228,17 @@ class gatherer {
 };
 
 }  // namespace
+
+std::optional<site_target> resolve_in_site(const site& book,
+                                           std::string_view page_path,
+                                           std::string_view clean_href) {
+  std::optional<site_target> target = resolve_link(page_path, clean_href);
+  if (target && leaves_folder(target->path)) {
+    target->path = path_from_folder(book.absolute_folder,
+                                    book.absolute_folder + "/" + target->path);
+  }
+  return target;
+}
 
 site gather_site(std::vector<book_page> given, const page_reader& follow,
                  std::optional<std::string_view> encoding) {

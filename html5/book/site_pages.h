@@ -2,6 +2,7 @@
 // pages they link to inside the book's folder, depth first, each once.
 #pragma once
 
+#include "html5/book/site_paths.h"
 #include "html5/tree/dom.h"
 
 #include <tagweave/tagweave.h>
@@ -33,6 +34,9 @@ struct site {
   /// The book's folder, named as the caller names the pages' files ("."
   /// for the current folder).
   std::string folder;
+  /// The same from the root, by name: a path that leaves the folder and
+  /// comes back into it is named from it through this.
+  std::string absolute_folder;
   std::vector<site_page> pages;
   /// Each path a link may name a page by: its own, and where --follow
   /// reached it through a symbolic link, the link's.
@@ -41,6 +45,15 @@ struct site {
   /// Followed pages left out because they repeat others.
   std::vector<book_status::skipped_page> left_out;
 };
+
+/// Where a relative link of the page at `page_path` leads in `book`
+/// (resolve_link), its path as the book names its pages: a link from a
+/// page given outside the book's folder that comes back into it
+/// ("../ref/api.html" from "../index.html" when the folder is ref/) names
+/// the page inside ("api.html").
+std::optional<site_target> resolve_in_site(const site& book,
+                                           std::string_view page_path,
+                                           std::string_view clean_href);
 
 /// Reads the given pages (their bytes decoded with `encoding`, else
 /// sniffed) and, when `follow` is set, the pages they link to (see

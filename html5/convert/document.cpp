@@ -22,17 +22,6 @@ std::optional<std::string_view> usable_label(const document_options& options) {
   return std::string_view(*options.encoding);
 }
 
-/// Whether the page is set in two columns, where longtable stops: by the
-/// class's twocolumn option, or by \twocolumn in the raw text after
-/// \begin{document}.
-bool sets_two_columns(const document_options& options) {
-  auto names = [](const std::optional<std::string>& text, const char* word) {
-    return text && text->find(word) != std::string::npos;
-  };
-  return names(options.style, "twocolumn") ||
-         names(options.header, "\\twocolumn");
-}
-
 /// Whether the class given by -o has chapters (report, book), which then
 /// hold the page's top headings.
 bool class_has_chapters(const document_options& options) {
@@ -56,7 +45,7 @@ conversion_status convert_html5_document(std::string bytes, byte_sink& dest,
                           title_escape);
   latex2e::writer_options writing;
   writing.numbered_headings = options.numbered_headings;
-  writing.tables_as_text = sets_two_columns(options);
+  writing.tables_as_text = latex2e::sets_two_columns(options);
   writing.page_file = options.page_file.value_or("");
   writing.url_footnotes = options.link_urls == link_url_display::footnote;
   writing.whole_page = options.whole_page;

@@ -1,5 +1,6 @@
 #include "html5/latex2e/link_targets.h"
 
+#include "html5/latex2e/element_roles.h"
 #include "html5/latex2e/escape.h"
 #include "html5/latex2e/links.h"
 #include "html5/latex2e/tree_walk.h"
@@ -22,11 +23,19 @@ std::optional<std::string_view> target_id(const document& doc, node_id n) {
 
 std::vector<bool> reached_nodes(const document& doc,
                                 const std::vector<bool>& left_out) {
-  if (left_out.empty()) return {};
   std::vector<bool> reached(doc.size());
   walk(doc, document::root(), [&](node_id n) {
+    if (!left_out.empty() && left_out[n]) {
+      reached[n] = true;
+      return false;
+    }
+    // The writer passes over a hidden element (a button, an svg, one with
+    // the hidden attribute) and all it holds, ids too.
+    if (doc[n].kind == node_kind::element && role_of(doc, n) == role::hidden) {
+      return false;
+    }
     reached[n] = true;
-    return !left_out[n];
+    return true;
   });
   return reached;
 }

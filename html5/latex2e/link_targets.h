@@ -37,7 +37,7 @@ std::optional<std::string_view> target_id(const html5::document& doc,
 
 /// Per node, whether the writer's walk reaches it: all but the nodes inside
 /// a subtree left out (whose root still takes its target, see
-/// name_targets); empty when nothing is left out.
+/// name_targets) and hidden elements with all they hold.
 std::vector<bool> reached_nodes(const html5::document& doc,
                                 const std::vector<bool>& left_out);
 

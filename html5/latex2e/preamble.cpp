@@ -535,6 +535,14 @@ void write_page_heading(byte_sink& out, const page_heading& heading,
   }
 }
 
+bool sets_two_columns(const document_options& options) {
+  auto names = [](const std::optional<std::string>& text, const char* word) {
+    return text && text->find(word) != std::string::npos;
+  };
+  return names(options.style, "twocolumn") ||
+         names(options.header, "\\twocolumn");
+}
+
 void write_closing(byte_sink& out, const document_options& options) {
   out.put('\n');
   if (options.footer) write_raw_text(out, *options.footer);

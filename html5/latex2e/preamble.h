@@ -47,6 +47,11 @@ struct page_heading {
 void write_page_heading(byte_sink& out, const page_heading& heading,
                         escape_state& escape);
 
+/// Whether the page is set in two columns, where longtable stops: by the
+/// class's twocolumn option, or by \twocolumn in the raw text after
+/// \begin{document}. The writer then sets tables as text.
+bool sets_two_columns(const document_options& options);
+
 /// The footer and \end{document}.
 void write_closing(byte_sink& out, const document_options& options);
 

@@ -735,6 +735,13 @@ void body_writer::write_flowing(std::string_view piece) {
     }
     after_line_break_ = false;
     while (at < piece.size() && !is_html_space(piece[at])) {
+      if (word_bytes_ >= word_piece && restricted() && paragraph_too_long()) {
+        // A heading's argument cannot be ended: past its size the rest of
+        // a word is dropped, as its next words are. A heading taller than
+        // the page stops pdflatex ("Infinite shrinkage found in 'page'").
+        while (at < piece.size() && !is_html_space(piece[at])) ++at;
+        break;
+      }
       if (word_bytes_ >= word_piece) break_long_word();
       std::size_t end = std::min(piece.size(), at + word_piece - word_bytes_);
       while (end < piece.size() && (piece[end] & 0xC0) == 0x80) ++end;
@@ -1327,14 +1334,23 @@ bool body_writer::footnote_fits() {
   // A heading's argument moves to the contents; a header row repeats on
   // every page and a caption is a \multicolumn: no footnote there.
   const table_state* t = planned_table();
-  return !restricted() && captions_ == 0 &&
-         (t == nullptr || (t->row != npos && !t->plan.is_header(t->row)));
+  return !restricted() && !in_repeated_head() &&
+         (t == nullptr || t->row != npos);
 }
 
 bool body_writer::in_repeated_head() {
-  const table_state* t = planned_table();
-  return captions_ > 0 ||
-         (t != nullptr && t->row != npos && t->plan.is_header(t->row));
+  if (captions_ > 0) return true;
+  // A table set as text in a header cell repeats with it: each long table
+  // around is asked, out to the outermost.
+  for (std::size_t t = current_table(); t != npos;
+       t = t > 0 ? frames_[t - 1].table : npos) {
+    if (frames_[t].kind != frame_kind::table) continue;
+    auto found = tables_.find(frames_[t].node);
+    if (found == tables_.end()) continue;
+    const table_state& state = found->second;
+    if (state.row != npos && state.plan.is_header(state.row)) return true;
+  }
+  return false;
 }
 
 void body_writer::write_link_footnote() {

@@ -4,6 +4,7 @@
 // row pins one rule that a regression would break.
 #include "html5/latex2e/writer.h"
 
+#include "html5/latex2e/escape.h"
 #include "html5/latex2e/preamble.h"
 #include "html5/latex2e/table_plan.h"
 #include "html5/tree/parse.h"
@@ -308,15 +309,64 @@ TEST(Html5Writer, EveryLinkedTargetIsWritten) {
   }
 }
 
+// TeX sets a heading's argument as one paragraph it cannot break across
+// pages: past max_paragraph_bytes its words, and the rest of a word that
+// long, are dropped (a heading of 100 KB stops pdflatex).
+TEST(Html5Writer, AHeadingKeepsWithinAParagraphsSize) {
+  std::string words;
+  for (int i = 0; i < 30000; ++i) words += "lorem ";
+  for (const std::string& text : {std::string(200000, 'x'), words,
+                                  "a" + std::string(200000, 'x') + " b"}) {
+    std::string body = body_of("<h2>" + text + "</h2><p>after");
+    EXPECT_LT(body.size(), max_paragraph_bytes + 1000) << body.substr(0, 80);
+    EXPECT_NE(body.find("}\nafter"), std::string::npos) << body.substr(0, 80);
+  }
+}
+
+// The writer passes over a hidden element and what it holds: an id there
+// is no target, and a link to it is its text, not a jump to nowhere.
+TEST(Html5Writer, LinksToAnIdInAHiddenElementAreText) {
+  const char* pages[] = {
+      "<a href='#b'>go</a><button>x<span id='b'>y</span></button>",
+      "<a href='#h'>go</a><div hidden><p id='h'>x</div>",
+      "<a href='#h'>go</a><p id='h' hidden>x",
+      "<a href='#s'>go</a><svg><g id='s'></g></svg>",
+      "<a href='#d'>go</a><dialog><p id='d'>x</dialog>",
+  };
+  for (const char* page : pages) {
+    std::string body = body_of(page);
+    EXPECT_EQ(body.find("\\hyperlink"), std::string::npos) << page << "\n"
+                                                           << body;
+    EXPECT_NE(body.find("go"), std::string::npos) << page << "\n" << body;
+  }
+}
+
 // longtable sets its head again on every page: a target written there
-// would be defined once per page ("destination with the same identifier").
+// would be defined once per page ("destination with the same identifier"),
+// and a footnote's mark too; a table in a header cell, set as text, is
+// part of the head.
 TEST(Html5Writer, TargetsInATableHeadGoToItsBody) {
-  std::string body = body_of(
+  const char* pages[] = {
       "<a href='#th'>go</a><table><thead><tr><th id='th'>h<th>i</thead>"
-      "<tr><td>a<td>b</table>");
-  std::size_t target = body.find("\\hypertarget{tw.0}");
-  ASSERT_NE(target, std::string::npos) << body;
-  EXPECT_GT(target, body.find("\\endhead")) << body;
+      "<tr><td>a<td>b</table>",
+      "<a href='#th'>go</a><table id='th'><thead><tr><th><table><tr><td>x"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+      "<a href='#th'>go</a><table><thead><tr><th><table><tr><td id='th'>x"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+  };
+  for (const char* page : pages) {
+    std::string body = body_of(page);
+    std::size_t target = body.find("\\hypertarget{tw.0}");
+    ASSERT_NE(target, std::string::npos) << page << "\n" << body;
+    EXPECT_GT(target, body.find("\\endhead")) << page << "\n" << body;
+  }
+  writer_options options;
+  options.url_footnotes = true;
+  std::string body = body_of(
+      "<table><thead><tr><th><table><tr><td><a href='http://h/'>x</a>"
+      "</table><th>i</thead><tr><td>a<td>b</table>",
+      options);
+  EXPECT_EQ(body.find("\\footnote"), std::string::npos) << body;
 }
 
 TEST(Html5Writer, OnlyLinksAReaderExpectsAreLinks) {
