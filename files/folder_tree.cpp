@@ -53,26 +53,32 @@ std::optional<std::string> decoded_path(std::string_view src) {
   return path;
 }
 
-std::optional<std::string> normalized_relative(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.back() == '/' ||
-      path.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
+std::vector<std::string_view> path_segments(std::string_view path) {
   std::vector<std::string_view> segments;
+  std::size_t climbs = 0;  // ".." kept at the front
   while (!path.empty()) {
     std::size_t slash = path.find('/');
     std::string_view segment = path.substr(0, slash);
     path.remove_prefix(slash == std::string_view::npos ? path.size()
                                                        : slash + 1);
     if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (segments.empty()) return std::nullopt;
+    if (segment == ".." && segments.size() > climbs) {
       segments.pop_back();
-      continue;
+    } else {
+      if (segment == "..") ++climbs;
+      segments.push_back(segment);
     }
-    segments.push_back(segment);
   }
-  if (segments.empty()) return std::nullopt;
+  return segments;
+}
+
+std::optional<std::string> normalized_relative(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/' ||
+      path.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<std::string_view> segments = path_segments(path);
+  if (segments.empty() || segments.front() == "..") return std::nullopt;
   std::string joined;
   for (std::string_view segment : segments) {
     if (!joined.empty()) joined += '/';

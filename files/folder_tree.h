@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagweave {
 
@@ -14,6 +15,11 @@ namespace tagweave {
 /// its query and its fragment dropped), or nothing for a URL with a scheme
 /// or host, an empty one, or one too long for a file's path.
 std::optional<std::string> decoded_path(std::string_view src);
+
+/// The segments of `path`, empty ones and "." dropped, each ".." resolved
+/// by name against the segment before it; a ".." with none before it to
+/// undo stays at the front.
+std::vector<std::string_view> path_segments(std::string_view path);
 
 /// A relative path with its "." and ".." segments resolved as a browser
 /// resolves a URL's (by name, not through the file system); nothing for an

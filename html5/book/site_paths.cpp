@@ -7,27 +7,6 @@
 namespace tagweave::book {
 namespace {
 
-/// The segments of a path, empty ones and "." dropped, ".." resolved
-/// against the segment before it where there is one.
-std::vector<std::string_view> resolved_segments(std::string_view path) {
-  std::vector<std::string_view> segments;
-  std::size_t climbs = 0;  // ".." kept at the front
-  while (!path.empty()) {
-    std::size_t slash = path.find('/');
-    std::string_view segment = path.substr(0, slash);
-    path.remove_prefix(slash == std::string_view::npos ? path.size()
-                                                       : slash + 1);
-    if (segment.empty() || segment == ".") continue;
-    if (segment == ".." && segments.size() > climbs) {
-      segments.pop_back();
-    } else {
-      if (segment == "..") ++climbs;
-      segments.push_back(segment);
-    }
-  }
-  return segments;
-}
-
 std::string joined(const std::vector<std::string_view>& segments,
                    std::size_t from = 0) {
   std::string path;
@@ -52,7 +31,7 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
 }  // namespace
 
 std::string normalized_path(std::string_view path) {
-  std::vector<std::string_view> segments = resolved_segments(path);
+  std::vector<std::string_view> segments = path_segments(path);
   if (!path.starts_with('/')) return joined(segments);
   std::size_t climbs = 0;  // "/.." is "/"
   while (climbs < segments.size() && segments[climbs] == "..") ++climbs;
@@ -77,8 +56,8 @@ bool is_page_path(std::string_view path) {
 }
 
 std::string path_from_folder(std::string_view folder, std::string_view file) {
-  std::vector<std::string_view> from = resolved_segments(folder);
-  std::vector<std::string_view> to = resolved_segments(file);
+  std::vector<std::string_view> from = path_segments(folder);
+  std::vector<std::string_view> to = path_segments(file);
   std::size_t common = 0;
   while (common < from.size() && common < to.size() &&
          from[common] == to[common]) {
