@@ -139,7 +139,9 @@ bool has_attribute(const html5::document& doc, html5::node_id element,
 role role_of(const html5::document& doc, html5::node_id element) {
   const html5::node& n = doc[element];
   if (n.space == html5::element_namespace::svg) return role::hidden;
-  if (n.space == html5::element_namespace::mathml) return role::plain;
+  if (n.space == html5::element_namespace::mathml) {
+    return n.name == tag::math ? role::math : role::plain;
+  }
   role r = n.name < tag::first_unknown ? html_role(n.name)
                                        : unknown_html_role(doc.name_of(n.name));
   if (r == role::hidden) return r;
