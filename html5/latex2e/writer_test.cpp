@@ -691,6 +691,16 @@ TEST(Html5Writer, Math) {
       {"an empty formula writes nothing", "<p>a<math><mrow></mrow></math>b",
        "ab"},
   });
+  writer_options numbered;
+  numbered.numbered_headings = true;
+  expect_bodies(
+      {
+          {"a numbered heading's short title leaves the annotation out",
+           "<h2><math><semantics><mi>x</mi><annotation>\\x</annotation>"
+           "</semantics></math></h2>",
+           "\\section[x]{\\texorpdfstring{\\(x\\)}{x}}\n"},
+      },
+      numbered);
   std::string large = "<math>";
   for (int i = 0; i < 30000; ++i) large += "<mi>x</mi>";
   large += "</math>";
