@@ -681,7 +681,7 @@ TEST(Html5Writer, Math) {
        "<h1>On <math display=block><msub><mi>&alpha;</mi><mn>1</mn></msub>"
        "</math></h1>",
        "\\section*{On \\texorpdfstring{\\(\\displaystyle {\\alpha}_{1}\\)}{"
-       "\\texorpdfstring{\\ensuremath{\\alpha}}{\xCE\xB1}1}%\n}\n"},
+       "\\texorpdfstring{\\ensuremath{\\alpha}}{\xCE\xB1} 1}%\n}\n"},
       {"a link's text: in the link, never displayed",
        "<a href='#t'><math display=block><mi>y</mi></math></a><p id=t>",
        "\\hyperlink{tw.0}{\\(\\displaystyle y\\)}\\hypertarget{tw.0}{}"},
@@ -707,7 +707,7 @@ TEST(Html5Writer, Math) {
   std::string body = body_of(large);
   EXPECT_EQ(body.find("\\("), std::string::npos)
       << "a formula too large for TeX is its text";
-  EXPECT_NE(body.find("xxxx"), std::string::npos);
+  EXPECT_NE(body.find("x x x x"), std::string::npos);
 }
 
 }  // namespace

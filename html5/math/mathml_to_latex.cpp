@@ -96,6 +96,12 @@ bool is_annotation(const document& doc, node_id n) {
   return is_mathml(doc, n, "annotation") || is_mathml(doc, n, "annotation-xml");
 }
 
+bool is_token(const document& doc, node_id n) {
+  return is_mathml(doc, n, "mi") || is_mathml(doc, n, "mn") ||
+         is_mathml(doc, n, "mo") || is_mathml(doc, n, "mtext") ||
+         is_mathml(doc, n, "ms");
+}
+
 /// Text between elements that is white space alone separates nothing.
 bool is_blank(const document& doc, node_id text) {
   bool blank = true;
@@ -106,8 +112,8 @@ bool is_blank(const document& doc, node_id text) {
 }
 
 /// Appends the text of `top`'s subtree to `out`, white space collapsed
-/// (`space`: a space is due before the next character), annotations and
-/// SVG left out; without recursion.
+/// (`space`: a space is due before the next character), a space between
+/// tokens, annotations and SVG left out; without recursion.
 void collect_text(const document& doc, node_id top, std::string& out,
                   bool& space) {
   auto skip = [&](node_id n) {
@@ -117,6 +123,9 @@ void collect_text(const document& doc, node_id top, std::string& out,
   if (skip(top)) return;
   node_id n = top;
   while (true) {
+    // Tokens are words apart: a formula written as text breaks between
+    // them.
+    if (n != top && is_token(doc, n)) space = true;
     if (doc[n].kind == node_kind::text && !is_blank(doc, n)) {
       doc.for_each_text_piece(n, [&](std::string_view piece) {
         for (char c : piece) {
@@ -416,7 +425,6 @@ class converter {
   void visit(node_id n, bool in_script);
   void visit_layout(node_id n, std::string_view name);
   void write_token(node_id n, std::string_view name, bool in_script);
-  void write_as_text(node_id n);
   void push_row(node_id n, std::string open, std::string close, variant style);
   void push_children(const std::vector<node_id>& kids, std::size_t from);
   void push_fixed(node_id n, std::string_view name);
@@ -438,6 +446,7 @@ class converter {
   std::string out_;
   std::size_t line_start_ = 0;
   bool after_word_ = false;  ///< out_ ends with a control word
+  bool too_deep_ = false;    ///< an element nests past max_math_depth
   std::vector<slot> slots_;
   std::vector<frame> frames_;
 };
@@ -607,7 +616,7 @@ std::optional<std::string> converter::run(node_id math) {
   }
   push(first, {}, variant::none);
   while (!frames_.empty()) {
-    if (out_.size() > max_formula_bytes) return std::nullopt;
+    if (out_.size() > max_formula_bytes || too_deep_) return std::nullopt;
     frame& f = frames_.back();
     if (f.end_slot == f.next_slot) {
       put(f.after);
@@ -643,7 +652,7 @@ void converter::visit(node_id n, bool in_script) {
     return;
   }
   if (frames_.size() >= max_math_depth) {
-    write_as_text(n);
+    too_deep_ = true;
     return;
   }
   if (e.space != element_namespace::mathml) {
@@ -806,14 +815,6 @@ void converter::write_token(node_id n, std::string_view name, bool in_script) {
     style = variant::normal;
   }
   put_token_chars(text, style, in_script);
-}
-
-void converter::write_as_text(node_id n) {
-  std::string text = text_of(doc_, n);
-  if (text.empty()) return;
-  open_text();
-  put_text(text);
-  put("}");
 }
 
 std::optional<std::string> converter::delimiter_latex(

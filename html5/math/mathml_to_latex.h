@@ -20,10 +20,12 @@
 
 namespace tagweave::math {
 
-/// MathML elements nested deeper than this (counted from the math element,
-/// each layout element a level) are written as the text they hold: each
-/// level opens a TeX group or two (TeX allows 255), and no formula a reader
-/// can follow nests this deep.
+/// A formula whose MathML elements nest deeper than this (counted from the
+/// math element, each layout element a level) is written as its text
+/// (mathml_to_latex gives nothing): each level opens a TeX group or two
+/// (TeX allows 255), and no formula a reader can follow nests this deep.
+/// Its text flows and breaks into lines, where the deep part's text set
+/// inside a fraction would run off the page.
 inline constexpr std::size_t max_math_depth = 40;
 
 /// The most columns of an mtable written as columns; a row's further cells
@@ -54,15 +56,15 @@ bool is_display(const html5::document& doc, html5::node_id math);
 
 /// The LaTeX math of `math`'s subtree (a math element of the MathML
 /// namespace), without the delimiters; nothing when it would exceed
-/// max_formula_bytes. Its lines end at math_wrap_column; it holds no blank
-/// line.
+/// max_formula_bytes or nest past max_math_depth. Its lines end at
+/// math_wrap_column; it holds no blank line.
 std::optional<std::string> mathml_to_latex(const html5::document& doc,
                                            html5::node_id math,
                                            const text_escaper& text);
 
-/// The formula as plain text: the characters of its tokens in order, white
-/// space collapsed, annotations left out. For PDF bookmarks and for a
-/// formula too large to be written as math.
+/// The formula as plain text: the characters of its tokens in order, a
+/// space between two tokens, white space collapsed, annotations left out. For
+/// PDF bookmarks and for a formula too large to be written as math.
 std::string math_text(const html5::document& doc, html5::node_id math);
 
 }  // namespace tagweave::math

@@ -235,27 +235,26 @@ std::string nested(std::string_view open, std::string_view inner,
   return out;
 }
 
-TEST(MathmlToLatex, NestingPastTheLimitIsText) {
-  std::string deep =
-      "<math>" +
-      nested("<mfrac><mi>a</mi><mrow>", "<mi>z</mi>", "</mrow></mfrac>", 1000) +
-      "</math>";
-  std::string latex = convert(deep).value_or("");
+TEST(MathmlToLatex, NestingPastTheLimitIsNotWritten) {
   // Two levels (mfrac, mrow) per fraction.
-  std::size_t fractions = 0;
-  for (std::size_t at = latex.find("\\frac"); at != std::string::npos;
-       at = latex.find("\\frac", at + 1)) {
-    ++fractions;
-  }
-  EXPECT_EQ(fractions, max_math_depth / 2);
-  EXPECT_NE(latex.find("\\text{a"), std::string::npos);
-  EXPECT_NE(latex.find("z}"), std::string::npos);
+  auto fractions = [](int count) {
+    return "<math>" +
+           nested("<mfrac><mi>a</mi><mrow>", "<mi>z</mi>", "</mrow></mfrac>",
+                  count) +
+           "</math>";
+  };
+  std::string latex =
+      convert(fractions(static_cast<int>(max_math_depth / 2) - 1)).value_or("");
   int depth = 0;
   for (char c : latex) {
     depth += c == '{' ? 1 : c == '}' ? -1 : 0;
     ASSERT_GE(depth, 0);
   }
   EXPECT_EQ(depth, 0);
+  EXPECT_NE(latex.find("z"), std::string::npos);
+  EXPECT_FALSE(
+      convert(fractions(static_cast<int>(max_math_depth / 2) + 1)).has_value());
+  EXPECT_FALSE(convert(fractions(1000)).has_value());
 }
 
 TEST(MathmlToLatex, ATableWiderThanTheLimitFillsItsLastColumn) {
@@ -301,7 +300,7 @@ TEST(MathmlToLatex, TextFormLeavesAnnotationsOut) {
   html5::document doc = html5::parse_document(
       "<math><semantics><mrow><mi>x</mi>  <mo>+</mo><mn>1</mn></mrow>"
       "<annotation>x+1</annotation></semantics></math>");
-  EXPECT_EQ(math_text(doc, first_math(doc)), "x+1");
+  EXPECT_EQ(math_text(doc, first_math(doc)), "x + 1");
   EXPECT_FALSE(is_display(doc, first_math(doc)));
   html5::document block =
       html5::parse_document("<math display=BLOCK><mi>x</mi></math>");
