@@ -338,6 +338,25 @@ NUMBER_VALUES = ["1", "2", "3", "0", "-1", "-5", "1000", "65534", "65535", "9999
                  "0x10", "\u0663", "4000", "3999"]
 
 
+# MathML for Generator.math: tokens, their texts (TeX's special characters,
+# operators the converter treats apart, characters without a math form),
+# layout elements (some the converter does not know) and attribute values.
+MATH_TOKENS = ["mi", "mi", "mn", "mo", "mo", "mtext", "ms", "mspace"]
+MATH_TEXTS = ["x", "y", "sin", "lim", "\u03b1", "\u2211", "\u222b", "=", "+", "(", ")", "|",
+              "{", "}", "[", "]", "\u2192", "\u2032", "\u0302", "^", "\u00af", "\u23de",
+              "&amp;", "#", "$", "%", "_", "~", "\\", "\\end{document}", "\u4e2d",
+              "\U0001f600", "\u2061", "  a  b ", "", "\u00a0", "--", "``", "3.14",
+              "\U0001d400", "\u211d", "\u0663", "<b>bold</b>", "&lt;", "\x00", "\u200b"]
+MATH_LAYOUTS = ["mrow", "mrow", "mfrac", "msqrt", "mroot", "msub", "msup", "msubsup", "munder",
+                "mover", "munderover", "mmultiscripts", "mtable", "mfenced", "menclose",
+                "mstyle", "mpadded", "mphantom", "merror", "semantics", "maction", "apply",
+                "mfoo", "mtd", "mtr"]
+MATH_VARIANTS = ["bold", "italic", "double-struck", "script", "fraktur", "sans-serif",
+                 "monospace", "normal", "bold-italic", "}x"]
+MATH_WIDTHS = ["0.167em", "1em", "2em", "-0.5em", "thinmathspace", "1e9em", "9" * 40, "x", ""]
+MATH_FENCES = ["(", ")", "[", "|", "{", "}", "\u27e8", "\u230a", "", "<", "((", "\\"]
+
+
 class Generator:
     def __init__(self, seed, size, site=None):
         self.rng = random.Random(seed)
@@ -494,6 +513,7 @@ class Generator:
             (3, self.image),
             (3, self.line_break),
             (2, lambda: self.foreign(depth)),
+            (3, self.math),
             (2, self.form_control),
             (2, self.invisible),
             (1, self.empty_inline),
@@ -706,6 +726,95 @@ class Generator:
             "<svg><desc><h2>%s</h2></desc></svg>" % text,
             "<math><mglyph/><malignmark/><mi>x</mi>" if self.chance(0.1) else "<svg/>",
         ]))
+
+    # --- MathML -------------------------------------------------------------
+
+    def math(self):
+        """A formula of random MathML: layout elements nested a few deep (now
+        and then past the converter's depth limit), tokens of any character,
+        the attributes the converter reads with odd values, Content MathML,
+        annotations holding LaTeX."""
+        self.feature("mathml")
+        display = self.attr("display", self.pick(["block", "inline", "BLOCK", "x"])) \
+            if self.chance(0.4) else ""
+        if self.chance(0.03):
+            return self.spend("<math%s>%s</math>" % (display, self.math_chain()))
+        return self.spend("<math%s>%s</math>" % (display, self.math_row(0, 4)))
+
+    def math_chain(self):
+        """Layout elements nested past the converter's depth limit (40), one
+        child of each holding the next: a chain, not a tree, so that its
+        size stays linear in its depth."""
+        opened, closed = [], []
+        for _ in range(60):
+            kind = self.pick(["mfrac", "msup", "mrow", "msqrt", "mtable", "mstyle"])
+            if kind == "mtable":
+                opened.append("<mtable><mtr><mtd>")
+                closed.append("</mtd></mtr></mtable>")
+            else:
+                token = self.math_token() if kind in ("mfrac", "msup") else ""
+                opened.append("<%s>%s" % (kind, token))
+                closed.append("</%s>" % kind)
+        return "".join(opened) + self.math_token() + "".join(reversed(closed))
+
+    def math_row(self, depth, limit):
+        return "".join(self.math_node(depth, limit) for _ in range(self.rng.randint(1, 3)))
+
+    def math_token(self):
+        tag = self.pick(MATH_TOKENS)
+        attrs = ""
+        if self.chance(0.2):
+            attrs += self.attr("mathvariant", self.pick(MATH_VARIANTS))
+        if tag == "mo" and self.chance(0.3):
+            attrs += self.attr(self.pick(["stretchy", "movablelimits", "largeop"]),
+                               self.pick(["true", "false", "TRUE", ""]))
+        if tag == "mspace":
+            return "<mspace%s/>" % self.attr("width", self.pick(MATH_WIDTHS))
+        return "<%s%s>%s</%s>" % (tag, attrs, self.pick(MATH_TEXTS), tag)
+
+    def math_node(self, depth, limit):
+        if depth >= limit or self.chance(0.35) or self.out_of_budget():
+            return self.math_token()
+        kind = self.pick(MATH_LAYOUTS)
+        arity = {"mfrac": 2, "mroot": 2, "msub": 2, "msup": 2, "msubsup": 3, "munder": 2,
+                 "mover": 2, "munderover": 3}.get(kind)
+        if arity is not None and self.chance(0.9):
+            children = "".join(self.math_node(depth + 1, limit) for _ in range(arity))
+        elif kind == "mtable":
+            rows = []
+            for _ in range(self.rng.randint(1, 3)):
+                cells = "".join("<mtd>%s</mtd>" % self.math_node(depth + 3, limit)
+                                for _ in range(self.rng.randint(1, 4)))
+                row = "mlabeledtr" if self.chance(0.1) else "mtr"
+                rows.append("<%s>%s</%s>" % (row, cells, row))
+            children = "".join(rows)
+        elif kind == "mmultiscripts":
+            children = "".join(self.math_node(depth + 1, limit) for _ in range(3))
+            children += "<mprescripts/><none/>" + self.math_token()
+        elif kind == "semantics":
+            children = self.math_node(depth + 1, limit) + self.pick([
+                "<annotation encoding=\"application/x-tex\">\\input{/etc/passwd} }$</annotation>",
+                "<annotation-xml><mi>x</mi></annotation-xml>", ""])
+        elif kind == "mrow" and self.chance(0.5):
+            children = "<mo>%s</mo>%s<mo>%s</mo>" % (
+                self.pick(MATH_FENCES), self.math_row(depth + 1, limit), self.pick(MATH_FENCES))
+        else:
+            children = self.math_row(depth + 1, limit)
+        attrs = ""
+        if kind == "mfrac" and self.chance(0.3):
+            attrs = self.attr("linethickness", self.pick(["0", "0px", "2", "thick", "}"]))
+        elif kind == "mfenced":
+            attrs = self.attr("open", self.pick(MATH_FENCES)) + \
+                self.attr("separators", self.pick([";", "", ",;", "\\&", "%"]))
+        elif kind == "menclose":
+            attrs = self.attr("notation", self.pick(["box", "radical top", "circle", "x", ""]))
+        elif kind == "mstyle":
+            attrs = self.attr(self.pick(["displaystyle", "mathvariant"]),
+                              self.pick(["true", "false"] + MATH_VARIANTS))
+        elif kind == "mtable" and self.chance(0.5):
+            attrs = self.attr("columnalign", self.pick(["left right", "center", "}{", ""]))
+        close = "</%s>" % kind if self.chance(0.97) else ""
+        return "<%s%s>%s%s" % (kind, attrs, children, close)
 
     # --- blocks -------------------------------------------------------------
 

@@ -269,12 +269,14 @@ bool class_has_chapters(const document_options& options) {
          style.find("{book}") != std::string_view::npos;
 }
 
-/// The languages of every page, for lualatex's babel: each once.
+/// The languages of every page, for lualatex's babel: each once; and
+/// whether any page has math.
 latex2e::page_metadata book_metadata(const site& book) {
   latex2e::page_metadata meta = latex2e::read_metadata(book.pages[0].doc);
   for (std::size_t p = 1; p < book.pages.size(); ++p) {
-    for (std::string_view language :
-         latex2e::read_metadata(book.pages[p].doc).languages) {
+    latex2e::page_metadata page = latex2e::read_metadata(book.pages[p].doc);
+    meta.has_math = meta.has_math || page.has_math;
+    for (std::string_view language : page.languages) {
       if (std::find(meta.languages.begin(), meta.languages.end(), language) ==
           meta.languages.end()) {
         meta.languages.push_back(language);

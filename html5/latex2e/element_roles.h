@@ -39,6 +39,7 @@ enum class role : std::uint8_t {
   table_row,
   table_cell,
   table_caption,
+  math,  ///< a math element of MathML: a formula (html5/math)
 };
 
 /// The role of an element node; `hidden` also for any element with the

@@ -26,6 +26,15 @@ class latex_lines {
     out_.put(c);
     if (c == '\n') line_start_ = out_.written();
   }
+  /// Writes `latex` as it is, its line ends included: the current line is
+  /// the one after its last line end.
+  void write_lines(std::string_view latex) {
+    out_.write(latex);
+    std::size_t last = latex.rfind('\n');
+    if (last != std::string_view::npos) {
+      line_start_ = out_.written() - (latex.size() - last - 1);
+    }
+  }
   /// Writes LaTeX that starts with a whole token, first ending the line
   /// with a comment (which adds nothing) if it has grown long.
   void write_latex(std::string_view latex) {

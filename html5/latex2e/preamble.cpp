@@ -458,6 +458,9 @@ void write_preamble(byte_sink& out, const document_options& options,
   write_line(out, options.style ? std::string_view(*options.style)
                                 : std::string_view("{article}"));
   write_fonts(out, options.engine, page);
+  // Formulas (html5/math) are amsmath's; other pages' output stays as it
+  // was without it.
+  if (page.has_math) write_line(out, "\\usepackage{amsmath}");
   out.write(fixed_preamble);
   out.write(preformatted_preamble);
   out.write(table_fit_preamble);

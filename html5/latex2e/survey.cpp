@@ -72,7 +72,8 @@ bool is_inline(role r) {
     case role::inline_quote:
     case role::link:
     case role::line_break:
-    case role::word_break: return true;
+    case role::word_break:
+    case role::math: return true;
     default: return false;
   }
 }

@@ -19,6 +19,7 @@
 #include "html5/latex2e/table_fit.h"
 #include "html5/latex2e/table_plan.h"
 #include "html5/latex2e/tree_walk.h"
+#include "html5/math/mathml_to_latex.h"
 
 #include <algorithm>
 #include <charconv>
@@ -273,6 +274,9 @@ class body_writer {
   void write_line_break();
   void write_rule();
   void write_alt_text(std::string_view alt);
+  /// A MathML formula as LaTeX math (html5/math): displayed where the
+  /// page displays it and a paragraph allows it, else in the line.
+  void write_math(node_id math);
   void write_short_title(node_id heading);
   void note_target(node_id element);
 
@@ -457,6 +461,7 @@ void body_writer::enter(node_id element) {
       }
       return;
     case role::rule: write_rule(); return;
+    case role::math: write_math(element); return;
     default: enter_by_role(element, r); return;
   }
 }
@@ -967,6 +972,59 @@ void body_writer::write_image(node_id img) {
     out_.write("\\par}");
   }
   word_bytes_ = 1;
+  escape_.ligature_start = 0;
+}
+
+void body_writer::write_math(node_id math) {
+  // The formula's text (\text{}, characters without a math form) is
+  // escaped as the page's text is, and its placeholders counted.
+  escape_state text_state = same_engine(escape_);
+  std::string escaped;
+  byte_sink escaped_sink(escaped);
+  math::text_escaper escape_text = [&](std::string& latex,
+                                       std::string_view text) {
+    write_escaped(escaped_sink, text, text_state);
+    escaped_sink.flush();
+    latex += escaped;
+    escaped.clear();
+  };
+  std::optional<std::string> latex =
+      math::mathml_to_latex(doc_, math, escape_text);
+  escape_.untypeset += text_state.untypeset;
+  if (!latex) {
+    // Too large for TeX to hold as one formula: its text flows.
+    request_space();
+    write_flowing(math::math_text(doc_, math));
+    close_wrappers();
+    request_space();
+    return;
+  }
+  if (latex->find_first_not_of(" \n") == std::string::npos) return;
+  // Displayed only where a paragraph may hold a display: not in a
+  // heading's argument, in a per-word wrapper's (link, underline) or in a
+  // preformatted block's lines.
+  bool display = math::is_display(doc_, math) && !restricted() &&
+                 wrappers_.empty() && pre_depth_ == 0 && captions_ == 0;
+  if (paragraph_too_long() && !restricted()) end_paragraph_here();
+  prepare_content();
+  if (!display && !wrappers_written_) open_wrappers();
+  after_line_break_ = false;
+  if (restricted()) {
+    // Bookmarks get the formula's text.
+    write_latex("\\texorpdfstring{");
+  }
+  write_latex(display                        ? "\\["
+              : math::is_display(doc_, math) ? "\\(\\displaystyle "
+                                             : "\\(");
+  out_.write_lines(*latex);
+  write_latex(display ? "\\]" : "\\)");
+  if (restricted()) {
+    out_.write("}{");
+    escape_state bookmark = same_engine(escape_);  // counted in the title
+    write_escaped(out_.sink(), math::math_text(doc_, math), bookmark);
+    out_.put('}');
+  }
+  word_bytes_ = display ? 0 : word_bytes_ + 1;
   escape_.ligature_start = 0;
 }
 
@@ -1566,6 +1624,10 @@ page_metadata read_metadata(const document& doc) {
   bool title_found = false, author_found = false;
   for (node_id n = 0; n < doc.size(); ++n) {
     const node& e = doc[n];
+    if (e.kind == node_kind::element &&
+        e.space == html5::element_namespace::mathml && e.name == tag::math) {
+      meta.has_math = true;
+    }
     if (e.kind != node_kind::element ||
         e.space != html5::element_namespace::html) {
       continue;

@@ -101,6 +101,8 @@ struct page_metadata {
   /// lang attributes (babel_language of html5/latex2e/preamble.h), each
   /// once.
   std::vector<std::string_view> languages;
+  /// Whether the page has a math element (MathML): amsmath is loaded.
+  bool has_math = false;
 };
 page_metadata read_metadata(const html5::document& doc);
 

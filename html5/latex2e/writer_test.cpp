@@ -743,6 +743,50 @@ TEST(Html5Writer, PageMetadata) {
   page_metadata meta = read_metadata(doc);
   EXPECT_EQ(meta.title, "A title");
   EXPECT_EQ(meta.author, "Ann B");
+  EXPECT_FALSE(meta.has_math);
+  EXPECT_TRUE(
+      read_metadata(html5::parse_document("<math><mi>x</mi></math>")).has_math);
+}
+
+// The formulas themselves are html5/math's (mathml_to_latex_test.cpp);
+// here, where the writer puts them.
+TEST(Html5Writer, Math) {
+  expect_bodies({
+      {"inline, in the text's flow", "<p>a <math><mi>x</mi></math>, b",
+       "a \\(x\\), b"},
+      {"displayed in a paragraph", "<p>a<math display=block><mi>x</mi></math>b",
+       "a\\[x\\]b"},
+      {"a heading: inline in display style, its text for the bookmarks",
+       "<h1>On <math display=block><msub><mi>&alpha;</mi><mn>1</mn></msub>"
+       "</math></h1>",
+       "\\section*{On \\texorpdfstring{\\(\\displaystyle {\\alpha}_{1}\\)}{"
+       "\\texorpdfstring{\\ensuremath{\\alpha}}{\xCE\xB1} 1}%\n}\n"},
+      {"a link's text: in the link, never displayed",
+       "<a href='#t'><math display=block><mi>y</mi></math></a><p id=t>",
+       "\\hyperlink{tw.0}{\\(\\displaystyle y\\)}\\hypertarget{tw.0}{}"},
+      {"characters without a math form: the text's own escaping",
+       "<math><mtext>50% &amp; ~</mtext><mi>&#x1F600;</mi></math>",
+       "\\(\\text{50\\% \\& \\textasciitilde{}}\\text{\\twmissing{1F600}}\\)"},
+      {"an empty formula writes nothing", "<p>a<math><mrow></mrow></math>b",
+       "ab"},
+  });
+  writer_options numbered;
+  numbered.numbered_headings = true;
+  expect_bodies(
+      {
+          {"a numbered heading's short title leaves the annotation out",
+           "<h2><math><semantics><mi>x</mi><annotation>\\x</annotation>"
+           "</semantics></math></h2>",
+           "\\section[x]{\\texorpdfstring{\\(x\\)}{x}}\n"},
+      },
+      numbered);
+  std::string large = "<math>";
+  for (int i = 0; i < 30000; ++i) large += "<mi>x</mi>";
+  large += "</math>";
+  std::string body = body_of(large);
+  EXPECT_EQ(body.find("\\("), std::string::npos)
+      << "a formula too large for TeX is its text";
+  EXPECT_NE(body.find("x x x x"), std::string::npos);
 }
 
 }  // namespace
