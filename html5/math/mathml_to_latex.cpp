@@ -436,6 +436,8 @@ class converter {
   void push_fenced(node_id n);
   void push_enclosed(node_id n);
   std::optional<std::string> delimiter_of(node_id mo) const;
+  std::optional<std::string> fence_of(node_id n) const;
+  bool is_tall(node_id top) const;
   std::optional<std::string> delimiter_latex(std::string_view text) const;
   /// A large operator (∑, ∫, "lim"): its limits are scripts TeX places.
   bool is_operator_base(node_id n, bool* movable) const;
@@ -832,6 +834,10 @@ std::optional<std::string> converter::delimiter_latex(
     case '{': return std::string("\\{");
     case '}': return std::string("\\}");
     case '\\': return std::string("\\backslash");
+    // As fences, DIVIDES and PARALLEL TO are the vertical bars (|x|,
+    // \|v\| from converters), not the relations \mid and \parallel.
+    case 0x2223: return std::string("\\vert");
+    case 0x2225: return std::string("\\Vert");
     default: break;
   }
   auto m = math_character_of(*cp);
@@ -850,9 +856,76 @@ std::optional<std::string> converter::delimiter_of(node_id mo) const {
   return delimiter_latex(text_of(doc_, mo));
 }
 
-// A row whose first and last children are fences that may stretch is set
-// between \left and \right, as browsers stretch them; an mo between them
-// marked stretchy becomes \middle.
+/// The delimiter an mo at the end of a row writes when it does not
+/// stretch: its text's, stretchy or not, unless it has its own style.
+std::optional<std::string> converter::fence_of(node_id n) const {
+  if (!is_mathml(doc_, n, "mo") || doc_.attribute(n, "mathvariant")) {
+    return std::nullopt;
+  }
+  auto latex = delimiter_latex(text_of(doc_, n));
+  if (latex && *latex == ".") return std::nullopt;
+  return latex;
+}
+
+/// Whether `top` is taller than a line of text: it holds a fraction, a
+/// table, a root, a large operator or limits stacked on a base. Around
+/// anything lower (letters, scripts, accents) a browser's stretchy
+/// parenthesis keeps its size, while TeX's \left would grow for a mere
+/// superscript. Without recursion.
+bool converter::is_tall(node_id top) const {
+  auto is_accent = [&](node_id script, bool above) {
+    if (script == no_node || !is_single_character_token(script)) return false;
+    auto cp = single_code_point(text_of(doc_, script));
+    return (above ? find_accent(over_accents, *cp)
+                  : find_accent(under_accents, *cp)) != nullptr;
+  };
+  std::vector<node_id> pending{top};
+  while (!pending.empty()) {
+    node_id n = pending.back();
+    pending.pop_back();
+    const node& e = doc_[n];
+    if (e.kind != node_kind::element || e.space != element_namespace::mathml ||
+        is_annotation(doc_, n)) {
+      continue;
+    }
+    std::string_view name = doc_.name_of(e.name);
+    if (name == "mtable" || name == "msqrt" || name == "mroot") return true;
+    if (name == "mfrac") {
+      auto bevelled = doc_.attribute(n, "bevelled");
+      if (!bevelled || !equal_ignoring_case(trimmed(*bevelled), "true")) {
+        return true;
+      }
+    }
+    if (name == "mo") {
+      auto cp = single_code_point(text_of(doc_, n));
+      auto m = cp ? math_character_of(*cp) : std::nullopt;
+      if (m && m->kind == math_class::large_operator) return true;
+    }
+    if (name == "munder" || name == "mover" || name == "munderover") {
+      std::vector<node_id> kids = element_children(doc_, n);
+      auto kid = [&](std::size_t i) {
+        return i < kids.size() ? kids[i] : no_node;
+      };
+      node_id under = name == "mover" ? no_node : kid(1);
+      node_id over = name == "munder" ? no_node : kid(name == "mover" ? 1 : 2);
+      if ((under != no_node && !is_accent(under, false)) ||
+          (over != no_node && !is_accent(over, true))) {
+        return true;
+      }
+    }
+    for (node_id c = e.first_child; c != no_node; c = doc_[c].next_sibling) {
+      pending.push_back(c);
+    }
+  }
+  return false;
+}
+
+// A row whose first and last children are fences that may stretch, round
+// tall content, is set between \left and \right, as browsers stretch them;
+// an mo between them marked stretchy becomes \middle. A fence alone at
+// one end, marked stretchy, stretches too (\left. as its partner) when no
+// other fence in the row could be its partner. Round flat content the
+// fences keep their size.
 void converter::push_row(node_id n, std::string open, std::string close,
                          variant style) {
   std::vector<node_id> kids;
@@ -864,21 +937,49 @@ void converter::push_row(node_id n, std::string open, std::string close,
   for (node_id c : kids) {
     if (doc_[c].kind == node_kind::element) elements.push_back(c);
   }
-  std::optional<std::string> left, right;
+  std::optional<std::string> left, right, plain_left, plain_right;
+  bool tall = false;
+  node_id front = no_node, back = no_node;  // the fences that stretch
   if (elements.size() >= 2) {
     left = delimiter_of(elements.front());
     right = delimiter_of(elements.back());
+    if (left) front = elements.front();
+    if (right) back = elements.back();
+    plain_left = fence_of(elements.front());
+    plain_right = fence_of(elements.back());
+    if (left.has_value() != right.has_value()) {
+      node_id lone = left ? elements.front() : elements.back();
+      auto stretchy = doc_.attribute(lone, "stretchy");
+      bool alone = stretchy && equal_ignoring_case(trimmed(*stretchy), "true");
+      for (std::size_t i = 0; alone && i < elements.size(); ++i) {
+        alone = elements[i] == lone || !fence_of(elements[i]);
+      }
+      if (alone) (left ? right : left) = std::string(".");
+    }
+    for (std::size_t i = 0; !tall && i < elements.size(); ++i) {
+      tall =
+          elements[i] != front && elements[i] != back && is_tall(elements[i]);
+    }
   }
   std::size_t first = slots_.size();
   add(std::move(open));
-  if (!left || !right) {
-    for (node_id c : kids) add({}, c);
+  if (!left || !right || !tall) {
+    bool fences = plain_left && plain_right;
+    for (node_id c : kids) {
+      if (fences && c == elements.front()) {
+        add(*plain_left);
+      } else if (fences && c == elements.back()) {
+        add(*plain_right);
+      } else {
+        add({}, c);
+      }
+    }
     push(first, std::move(close), style);
     return;
   }
   add("\\left" + *left);
   for (node_id c : kids) {
-    if (c == elements.front() || c == elements.back()) continue;
+    if (c == front || c == back) continue;
     std::optional<std::string> middle;
     auto stretchy = doc_[c].kind == node_kind::element
                         ? doc_.attribute(c, "stretchy")
@@ -1149,11 +1250,15 @@ void converter::push_fenced(node_id n) {
   }
   auto left = delimiter_latex(open);
   auto right = delimiter_latex(close);
-  bool stretch = left && right;
   std::vector<node_id> kids = element_children(doc_, n);
+  bool stretch = left && right &&
+                 std::any_of(kids.begin(), kids.end(),
+                             [&](node_id k) { return is_tall(k); });
   std::size_t first = slots_.size();
   if (stretch) {
     add("\\left" + *left);
+  } else if (left && *left != ".") {
+    add(*left);
   } else {
     add_chars({}, open);
   }
@@ -1166,6 +1271,8 @@ void converter::push_fenced(node_id n) {
   }
   if (stretch) {
     add("\\right" + *right);
+  } else if (right && *right != ".") {
+    add(*right);
   } else {
     add_chars({}, close);
   }

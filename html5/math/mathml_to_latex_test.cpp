@@ -67,6 +67,9 @@ TEST(MathmlToLatex, Tokens) {
       {"characters through the math table",
        "<math><mi>&alpha;</mi><mo>&le;</mo><mi>&#x211D;</mi></math>",
        "\\alpha\\leq\\mathbb{R}"},
+      {"characters converters write for an amssymb command",
+       "<math><mi>&#x2300;</mi><mi>&#x25AB;</mi><mo>&#x2305;</mo></math>",
+       "\\varnothing\\square\\barwedge"},
       {"a control word never runs into a letter",
        "<math><mi>&alpha;</mi><mi>x</mi></math>", "\\alpha x"},
       {"a character without a math form is text",
@@ -138,22 +141,60 @@ TEST(MathmlToLatex, Layout) {
        "<math><mmultiscripts><mi>X</mi><mi>a</mi><none/><mi>b</mi><mi>c</mi>"
        "<mprescripts/><mi>p</mi><mi>q</mi></mmultiscripts></math>",
        "{}_{p}^{q}{X}_{a}^{}{}_{b}^{c}"},
-      {"stretchy fences around a row",
+      {"stretchy fences around tall content",
+       "<math><mrow><mo>(</mo><mfrac><mi>a</mi><mi>b</mi></mfrac>"
+       "<mo stretchy=true>|</mo><mi>y</mi><mo>)</mo></mrow></math>",
+       "\\left(\\frac{a}{b}\\middle|y\\right)"},
+      {"tall: a root, a large operator, limits stacked on a base (a table "
+       "below)",
+       "<math><mrow><mo>(</mo><msqrt><mi>x</mi></msqrt>"
+       "<mo>)</mo></mrow><mrow><mo>(</mo><mo>&#x2211;</mo><mo>)</mo></mrow>"
+       "<mrow><mo>(</mo><munder><mi>x</mi><mi>n</mi></munder><mo>)</mo>"
+       "</mrow></math>",
+       "\\left(\\sqrt{x}\\right)\\left(\\sum\\right)\\left(\\underset{n}{x}"
+       "\\right)"},
+      {"round flat content (letters, scripts, an accent, a bevelled "
+       "fraction) stretchy fences keep their size, as browsers draw them",
        "<math><mrow><mo>(</mo><mi>x</mi><mo stretchy=true>|</mo><mi>y</mi>"
-       "<mo>)</mo></mrow></math>",
-       "\\left(x\\middle|y\\right)"},
+       "<mo>)</mo></mrow><mrow><mo>(</mo><msup><mi>n</mi><mn>2</mn></msup>"
+       "<mover><mi>x</mi><mo>^</mo></mover><mfrac bevelled=true><mn>1</mn>"
+       "<mn>2</mn></mfrac><mo>)</mo></mrow></math>",
+       "(x|y)({n}^{2}\\hat{x}{1}/{2})"},
       {"fences that do not stretch",
-       "<math><mrow><mo stretchy=false>[</mo><mi>x</mi><mo>)</mo></mrow>"
-       "</math>",
-       "[x)"},
+       "<math><mrow><mo stretchy=false>[</mo><mfrac><mi>a</mi><mi>b</mi>"
+       "</mfrac><mo>)</mo></mrow></math>",
+       "[\\frac{a}{b})"},
       {"an empty fence",
-       "<math><mrow><mo></mo><mi>x</mi><mo>}</mo></mrow>"
-       "</math>",
-       "\\left.x\\right\\}"},
+       "<math><mrow><mo></mo><mfrac><mi>a</mi><mi>b</mi></mfrac><mo>}</mo>"
+       "</mrow></math>",
+       "\\left.\\frac{a}{b}\\right\\}"},
+      {"a fence alone, marked stretchy, stretches round tall content",
+       "<math><mrow><mfrac><mi>a</mi><mi>b</mi></mfrac>"
+       "<mo stretchy=true>|</mo></mrow><mrow><mo stretchy=true>{</mo>"
+       "<mtable><mtr><mtd><mi>a</mi></mtd></mtr></mtable></mrow></math>",
+       "\\left.\\frac{a}{b}\\right|\\left\\{\\begin{array}{c}a\\end{array}"
+       "\\right."},
+      {"a fence alone does not stretch when another fence could be its "
+       "partner, or unmarked",
+       "<math><mrow><mo stretchy=true>(</mo><mfrac><mi>a</mi><mi>b</mi>"
+       "</mfrac><mo>)</mo><mo>+</mo><mi>x</mi></mrow><mrow><mfrac><mi>a</mi>"
+       "<mi>b</mi></mfrac><mo>|</mo></mrow></math>",
+       "(\\frac{a}{b})+x\\frac{a}{b}|"},
+      {"DIVIDES and PARALLEL TO as fences are bars",
+       "<math><mrow><mo>&#x2223;</mo><mtable><mtr><mtd><mi>a</mi></mtd></mtr>"
+       "</mtable><mo>&#x2223;</mo></mrow><mrow><mo stretchy=false>&#x2225;"
+       "</mo><mi>v</mi><mo stretchy=false>&#x2225;</mo></mrow><mi>a</mi>"
+       "<mo>&#x2223;</mo><mi>b</mi></math>",
+       "\\left\\vert\\begin{array}{c}a\\end{array}\\right\\vert\\Vert v\\Vert "
+       "a\\mid b"},
       {"mfenced with separators",
        "<math><mfenced open='[' separators=';,'><mi>a</mi><mi>b</mi>"
        "<mi>c</mi></mfenced></math>",
-       "\\left[{a};{b},{c}\\right)"},
+       "[{a};{b},{c})"},
+      {"mfenced round tall content",
+       "<math><mfenced open='&#x2225;' close='&#x27E9;'><mi>a</mi>"
+       "<mfrac><mi>a</mi><mi>b</mi></mfrac></mfenced></math>",
+       "\\left\\Vert{a},{\\frac{a}{b}}\\right\\rangle"},
       {"mfenced with fences that cannot stretch",
        "<math><mfenced open='&lt;&lt;' close='%'><mi>a</mi></mfenced></math>",
        "<<{a}\\%"},
