@@ -433,8 +433,14 @@ void body_writer::write() {
   close_wrappers();
   while (!frames_.empty()) leave();
   // Targets after the page's last content (an empty element with an id at
-  // its end) go at its end.
-  write_pending_targets();
+  // its end) go at its end, in a box of no size: alone in vertical mode
+  // on a page TeX has not begun (after a table row that filled the last
+  // page), a \hypertarget is never shipped out.
+  if (!pending_targets_.empty()) {
+    write_latex("\\par\\nointerlineskip\\hbox{");
+    write_pending_targets();
+    out_.put('}');
+  }
 }
 
 // The node after `n` and its subtree, leaving each element climbed out of.
