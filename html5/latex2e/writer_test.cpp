@@ -763,7 +763,8 @@ TEST(Html5Writer, Math) {
        "\\texorpdfstring{\\ensuremath{\\alpha}}{\xCE\xB1} 1}%\n}\n"},
       {"a link's text: in the link, never displayed",
        "<a href='#t'><math display=block><mi>y</mi></math></a><p id=t>",
-       "\\hyperlink{tw.0}{\\(\\displaystyle y\\)}\\hypertarget{tw.0}{}"},
+       "\\hyperlink{tw.0}{\\(\\displaystyle "
+       "y\\)}\\par\\nointerlineskip\\hbox{\\hypertarget{tw.0}{}}"},
       {"characters without a math form: the text's own escaping",
        "<math><mtext>50% &amp; ~</mtext><mi>&#x1F600;</mi></math>",
        "\\(\\text{50\\% \\& \\textasciitilde{}}\\text{\\twmissing{1F600}}\\)"},
