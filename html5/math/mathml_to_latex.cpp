@@ -370,6 +370,17 @@ bool is_zero_thickness(std::optional<std::string_view> value) {
   return digit && (at == v.size() || is_letter(v[at]) || v[at] == '%');
 }
 
+/// \big, \Big, \bigg or \Bigg for a delimiter's minsize in em: converters
+/// write 1.2, 1.623, 2.047 and 2.470 for them; each is taken from a little
+/// below. Nothing for a smaller size.
+std::string_view size_command(double em) {
+  return em >= 2.4    ? "\\Bigg"
+         : em >= 2.0  ? "\\bigg"
+         : em >= 1.6  ? "\\Big"
+         : em >= 1.15 ? "\\big"
+                      : "";
+}
+
 class converter {
  public:
   converter(const document& doc, const text_escaper& text)
@@ -437,6 +448,7 @@ class converter {
   void push_enclosed(node_id n);
   std::optional<std::string> delimiter_of(node_id mo) const;
   std::optional<std::string> fence_of(node_id n) const;
+  std::string sized(node_id mo, std::string delimiter) const;
   bool is_tall(node_id top) const;
   std::optional<std::string> delimiter_latex(std::string_view text) const;
   /// A large operator (∑, ∫, "lim"): its limits are scripts TeX places.
@@ -813,6 +825,13 @@ void converter::write_token(node_id n, std::string_view name, bool in_script) {
     }
     style = variant::normal;
   }
+  if (name == "mo" && doc_.attribute(n, "minsize")) {
+    auto delimiter = delimiter_latex(text);
+    if (delimiter && *delimiter != ".") {
+      put(sized(n, std::move(*delimiter)));
+      return;
+    }
+  }
   if ((name == "mn" || name == "mo") && style == variant::none) {
     style = variant::normal;
   }
@@ -863,8 +882,17 @@ std::optional<std::string> converter::fence_of(node_id n) const {
     return std::nullopt;
   }
   auto latex = delimiter_latex(text_of(doc_, n));
-  if (latex && *latex == ".") return std::nullopt;
-  return latex;
+  if (!latex || *latex == ".") return std::nullopt;
+  return sized(n, std::move(*latex));
+}
+
+/// `delimiter` at the fixed size the mo's minsize asks for (\bigl( from
+/// converters), or as it is.
+std::string converter::sized(node_id mo, std::string delimiter) const {
+  auto em = length_in_em(doc_.attribute(mo, "minsize").value_or(""));
+  std::string_view command = em ? size_command(*em) : "";
+  if (command.empty()) return delimiter;
+  return std::string(command) + delimiter;
 }
 
 /// Whether `top` is taller than a line of text: it holds a fraction, a

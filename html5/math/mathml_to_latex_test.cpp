@@ -160,6 +160,12 @@ TEST(MathmlToLatex, Layout) {
        "<mover><mi>x</mi><mo>^</mo></mover><mfrac bevelled=true><mn>1</mn>"
        "<mn>2</mn></mfrac><mo>)</mo></mrow></math>",
        "(x|y)({n}^{2}\\hat{x}{1}/{2})"},
+      {"a fence's minsize picks \\big to \\Bigg, at a row's ends or inside",
+       "<math><mrow><mo minsize=1.2em maxsize=1.2em stretchy=false>(</mo>"
+       "<mi>x</mi><mo minsize=2.047em stretchy=false>]</mo></mrow><mo "
+       "minsize=1.623em>|</mo><mi>y</mi><mo minsize=2.470em>}</mo><mo "
+       "minsize=1em>(</mo><mo minsize=2em>+</mo></math>",
+       "\\big(x\\bigg]\\Big|y\\Bigg\\}(+"},
       {"fences that do not stretch",
        "<math><mrow><mo stretchy=false>[</mo><mfrac><mi>a</mi><mi>b</mi>"
        "</mfrac><mo>)</mo></mrow></math>",
