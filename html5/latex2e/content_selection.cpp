@@ -40,17 +40,40 @@ constexpr std::size_t max_read_nodes = 16;
 constexpr std::uint64_t max_skip_link_bytes = 40;
 
 /// The text under a node, white space aside, and how much of it is inside
-/// links.
+/// links: a record per node, so kept small. A page's text fits 32 bits (the
+/// tree's offsets do); links and headings are only compared with small
+/// numbers, so they stop counting at their type's largest value.
 struct text_counts {
-  std::uint64_t text = 0;
-  std::uint64_t link_text = 0;
-  std::uint32_t links = 0;
-  std::uint32_t headings = 0;
+  std::uint32_t text = 0;
+  std::uint32_t link_text = 0;
+  std::uint16_t links = 0;
+  std::uint16_t headings = 0;
+
+  void add(const text_counts& child) {
+    text += child.text;
+    link_text += child.link_text;
+    links = saturated_sum(links, child.links);
+    headings = saturated_sum(headings, child.headings);
+  }
+  static std::uint16_t saturated_sum(std::uint16_t a, std::uint16_t b) {
+    return static_cast<std::uint16_t>(std::min(0xFFFF, a + b));
+  }
 };
 
 /// Link density, the measure of reader-mode tools (text inside links over
 /// all text), at least one half.
-bool mostly_links(const text_counts& c) { return c.link_text * 2 >= c.text; }
+bool mostly_links(const text_counts& c) {
+  return std::uint64_t{c.link_text} * 2 >= c.text;
+}
+
+/// The non-space bytes of a text node's data.
+std::uint32_t visible_bytes(const document& doc, node_id text) {
+  std::uint32_t count = 0;
+  doc.for_each_text_piece(text, [&](std::string_view piece) {
+    for (char c : piece) count += is_html_space(c) ? 0 : 1;
+  });
+  return count;
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && is_html_space(s.front())) s.remove_prefix(1);
@@ -172,9 +195,7 @@ void content_selector::count_text() {
       [&](node_id n) {
         switch (doc_[n].kind) {
           case node_kind::text:
-            doc_.for_each_text_piece(n, [&](std::string_view piece) {
-              for (char c : piece) counts_[n].text += is_html_space(c) ? 0 : 1;
-            });
+            counts_[n].text = visible_bytes(doc_, n);
             return true;
           case node_kind::element:
             if (body_ == no_node && is_html(n, tag::body)) body_ = n;
@@ -187,15 +208,13 @@ void content_selector::count_text() {
         text_counts& c = counts_[n];
         if (is_link(n)) {
           c.link_text = c.text;
-          ++c.links;
+          c.links = text_counts::saturated_sum(c.links, 1);
         }
-        if (is_heading(n)) ++c.headings;
+        if (is_heading(n)) {
+          c.headings = text_counts::saturated_sum(c.headings, 1);
+        }
         node_id parent = doc_[n].parent;
-        if (parent == no_node) return;
-        counts_[parent].text += c.text;
-        counts_[parent].link_text += c.link_text;
-        counts_[parent].links += c.links;
-        counts_[parent].headings += c.headings;
+        if (parent != no_node) counts_[parent].add(c);
       });
 }
 
@@ -359,7 +378,7 @@ void content_selector::keep_only_mains() {
 void content_selector::drop_chrome() {
   std::uint64_t page_text = counts_[document::root()].text;
   for (node_id n : chrome_) {
-    if (counts_[n].text * 2 <= page_text) leave_out(n);
+    if (std::uint64_t{counts_[n].text} * 2 <= page_text) leave_out(n);
   }
 }
 
@@ -376,7 +395,7 @@ void content_selector::drop_link_lists_at_edges() {
 bool content_selector::is_link_list(node_id n) const {
   const text_counts& c = counts_[n];
   return c.links >= min_link_list_links && c.headings == 0 &&
-         c.text * 2 < counts_[body_].text && mostly_links(c) &&
+         std::uint64_t{c.text} * 2 < counts_[body_].text && mostly_links(c) &&
          c.text - c.link_text <= max_link_list_other_bytes;
 }
 

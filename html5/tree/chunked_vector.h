@@ -4,8 +4,11 @@
 // grows, the old and the new array at once). The tree's nodes live in one,
 // and so does the stack of open elements, which pops without freeing.
 // A chunk is raw memory, each element constructed when pushed: a small page
-// touches only the first pages of its chunks, not all of them.
+// touches only the first pages of its chunks, not all of them. A vector
+// given a block pool takes its chunks from it, and the pool frees them.
 #pragma once
+
+#include "html5/tree/block_pool.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,6 +28,10 @@ class chunked_vector {
   /// large enough that the chunk table stays small.
   static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
 
+  chunked_vector() = default;
+  /// Chunks from `pool` (which must outlive the vector), or from the heap.
+  explicit chunked_vector(block_pool* pool) : pool_(pool) {}
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
@@ -43,18 +50,32 @@ class chunked_vector {
   void push_back(const T& value) {
     if ((size_ & (chunk_size - 1)) == 0 &&
         (size_ >> chunk_bits) == chunks_.size()) {
-      chunks_.emplace_back(
-          static_cast<T*>(::operator new(chunk_size * sizeof(T))));
+      chunks_.push_back(new_chunk());
     }
     ::new (&(*this)[size_]) T(value);
     ++size_;
   }
 
  private:
+  /// Frees a chunk from the heap; the pool frees its own.
   struct free_chunk {
-    void operator()(T* chunk) const { ::operator delete(chunk); }
+    bool from_heap = true;
+    void operator()(T* chunk) const {
+      if (from_heap) ::operator delete(chunk);
+    }
   };
-  std::vector<std::unique_ptr<T, free_chunk>> chunks_;
+  using chunk = std::unique_ptr<T, free_chunk>;
+
+  chunk new_chunk() {
+    constexpr std::size_t bytes = chunk_size * sizeof(T);
+    if (pool_ == nullptr) {
+      return chunk(static_cast<T*>(::operator new(bytes)), free_chunk{true});
+    }
+    return chunk(static_cast<T*>(pool_->allocate(bytes)), free_chunk{false});
+  }
+
+  block_pool* pool_ = nullptr;
+  std::vector<chunk> chunks_;
   std::size_t size_ = 0;
 };
 

@@ -19,7 +19,8 @@ void check_room(std::size_t used, std::size_t more) {
 
 }  // namespace
 
-document::document(std::string source) {
+document::document(std::string source)
+    : pool_(std::make_unique<block_pool>(source.size())) {
   text_.adopt_source(std::move(source));
   node doc;
   doc.kind = node_kind::document;

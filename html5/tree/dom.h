@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,12 +187,16 @@ class document {
   string_ref place_appended_text(string_ref last, std::string_view data);
   void start_chain(node& text, string_ref second_run);
 
-  chunked_vector<node> nodes_;
-  string_arena strings_;  ///< names, values, comment and DOCTYPE data
-  string_arena text_;     ///< the source, and text data not from it
-  chunked_vector<text_run> runs_;
-  chunked_vector<text_chain> chains_;
-  chunked_vector<attribute_record> attributes_;
+  /// Where the arrays and arenas below take their blocks: declared first,
+  /// so that it outlives them; held through a pointer, so that moving the
+  /// document keeps its address.
+  std::unique_ptr<block_pool> pool_;
+  chunked_vector<node> nodes_{pool_.get()};
+  string_arena strings_{pool_.get()};  ///< names, values, comment, DOCTYPE data
+  string_arena text_{pool_.get()};  ///< the source, and text data not from it
+  chunked_vector<text_run> runs_{pool_.get()};
+  chunked_vector<text_chain> chains_{pool_.get()};
+  chunked_vector<attribute_record> attributes_{pool_.get()};
   std::uint32_t pending_attributes_ = 0;
   std::vector<late_attribute> late_attributes_;
   /// The elements given late attributes (<html> and <body> only), and the

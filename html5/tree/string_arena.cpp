@@ -21,6 +21,9 @@ std::uint32_t string_arena::add_block(char* base, std::size_t size) {
 }
 
 std::uint32_t string_arena::new_block(std::size_t size) {
+  if (pool_ != nullptr) {
+    return add_block(static_cast<char*>(pool_->allocate(size)), size);
+  }
   blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
   return add_block(blocks_.back().get(), size);
 }

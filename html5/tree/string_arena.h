@@ -7,10 +7,14 @@
 // covers as many consecutive slots as it needs; so no string is ever split,
 // and the room a block leaves unused at its end is under a quarter of it.
 //
+// A large document's arena takes its blocks from the document's block pool.
+//
 // The arena can also take over the parser's input as a block of its own:
 // text read straight from the input is then addressed where it lies, not
 // copied.
 #pragma once
+
+#include "html5/tree/block_pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +34,9 @@ struct string_ref {
 
 class string_arena {
  public:
+  /// Blocks from `pool` (which must outlive the arena), or from the heap.
+  explicit string_arena(block_pool* pool = nullptr) : pool_(pool) {}
+
   /// Bits of an offset that address a byte within its slot.
   static constexpr unsigned slot_bits = 16;
   static constexpr std::size_t block_size = std::size_t{1} << slot_bits;
@@ -72,7 +79,8 @@ class string_arena {
   /// Held through a pointer, so that moving the arena keeps its address.
   std::unique_ptr<std::string> source_ = std::make_unique<std::string>();
   std::uint32_t source_offset_ = 0;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  block_pool* pool_ = nullptr;
+  std::vector<std::unique_ptr<char[]>> blocks_;  ///< from the heap
   std::vector<char*> slots_;
   /// Per slot, whether a block starts there.
   std::vector<bool> block_starts_;
