@@ -8,6 +8,7 @@
 #include "html5/latex2e/element_roles.h"
 #include "html5/latex2e/html_text.h"
 #include "html5/latex2e/tree_walk.h"
+#include "html5/tree/block_pool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -66,13 +67,18 @@ bool mostly_links(const text_counts& c) {
   return std::uint64_t{c.link_text} * 2 >= c.text;
 }
 
-/// The non-space bytes of a text node's data.
+/// The non-space bytes of a text node's data. The test has no branch, so
+/// that the compiler counts many bytes at a time.
 std::uint32_t visible_bytes(const document& doc, node_id text) {
-  std::uint32_t count = 0;
+  std::uint32_t spaces = 0, all = 0;
   doc.for_each_text_piece(text, [&](std::string_view piece) {
-    for (char c : piece) count += is_html_space(c) ? 0 : 1;
+    all += static_cast<std::uint32_t>(piece.size());
+    for (char c : piece) {
+      spaces +=
+          (c == ' ') | (c == '\t') | (c == '\n') | (c == '\f') | (c == '\r');
+    }
   });
-  return count;
+  return all - spaces;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -173,7 +179,7 @@ class content_selector {
   void leave_out(node_id n);
 
   const document& doc_;
-  std::vector<text_counts> counts_;
+  html5::zeroed_array<text_counts> counts_;
   std::vector<bool> skipped_;
   bool marked_ = false;
   node_id body_ = no_node;

@@ -89,19 +89,25 @@ bool is_blank_text(const document& doc, node_id text) {
   return blank;
 }
 
-}  // namespace
-
-bool is_hidden_element(const document& doc, node_id element) {
-  return role_of(doc, element) == role::hidden;
+/// An element's role, or role::hidden where `left_out` marks it: what the
+/// writer will pass over.
+role written_role(const document& doc, node_id element,
+                  const std::vector<bool>& left_out) {
+  if (!left_out.empty() && left_out[element]) return role::hidden;
+  return role_of(doc, element);
 }
 
-int shallowest_heading_level(const document& doc, const skip_predicate& skips) {
+}  // namespace
+
+int shallowest_heading_level(const document& doc,
+                             const std::vector<bool>& left_out) {
   int shallowest = 0;
   walk(
       doc,
       [&](node_id n) {
-        if (doc[n].kind != node_kind::element || skips(doc, n)) return false;
-        role r = role_of(doc, n);
+        if (doc[n].kind != node_kind::element) return false;
+        role r = written_role(doc, n, left_out);
+        if (r == role::hidden) return false;
         if (r == role::heading) {
           int level = heading_level(doc[n].name);
           if (shallowest == 0 || level < shallowest) shallowest = level;
@@ -113,7 +119,7 @@ int shallowest_heading_level(const document& doc, const skip_predicate& skips) {
 }
 
 std::unordered_set<node_id> lone_images(const document& doc,
-                                        const skip_predicate& skips) {
+                                        const std::vector<bool>& left_out) {
   // Per block on the path from the root: its content so far.
   struct block {
     node_id element;
@@ -135,8 +141,9 @@ std::unordered_set<node_id> lone_images(const document& doc,
           if (!is_blank_text(doc, n)) add_item(n);
           return false;
         }
-        if (doc[n].kind != node_kind::element || skips(doc, n)) return false;
-        role r = role_of(doc, n);
+        if (doc[n].kind != node_kind::element) return false;
+        role r = written_role(doc, n, left_out);
+        if (r == role::hidden) return false;
         if (r == role::image || r == role::rule) {
           add_item(n);
           return false;

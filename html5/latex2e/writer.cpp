@@ -173,14 +173,6 @@ std::string decimal(long value) {
   return std::string(buffer, end);
 }
 
-/// What the writer passes over, for the surveys before the walk: hidden
-/// elements and the subtrees the reader view leaves out.
-skip_predicate skips(const std::vector<bool>& left_out) {
-  return [&left_out](const document& doc, node_id n) {
-    return (!left_out.empty() && left_out[n]) || is_hidden_element(doc, n);
-  };
-}
-
 class body_writer {
  public:
   body_writer(const document& doc, byte_sink& out,
@@ -195,8 +187,8 @@ class body_writer {
                      ? options.book->targets
                      : page_link_targets(doc, options.page_file,
                                          reached_nodes(doc, left_out_))),
-        top_heading_level_(shallowest_heading_level(doc, skips(left_out_))),
-        lone_images_(lone_images(doc, skips(left_out_))),
+        top_heading_level_(shallowest_heading_level(doc, left_out_)),
+        lone_images_(lone_images(doc, left_out_)),
         paragraph_start_(out.written()) {
     escape_.engine = options.engine;
   }

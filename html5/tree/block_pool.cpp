@@ -16,6 +16,18 @@ std::size_t round_up(std::size_t n, std::size_t to) {
 
 }  // namespace
 
+void advise_huge_pages([[maybe_unused]] void* start,
+                       [[maybe_unused]] std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  auto begin = reinterpret_cast<std::uintptr_t>(start);
+  std::uintptr_t first = round_up(begin, huge_page_bytes);
+  std::uintptr_t end = (begin + size) / huge_page_bytes * huge_page_bytes;
+  if (end > first) {
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
+#endif
+}
+
 block_pool::block_pool(std::size_t input_bytes) {
   if (input_bytes >= min_pooled_input &&
       input_bytes <= (SIZE_MAX - reserved_headroom) / reserved_per_input_byte) {
@@ -40,9 +52,7 @@ void block_pool::reserve(std::size_t bytes) {
       round_up(reinterpret_cast<std::uintptr_t>(mapping), huge_page_bytes);
   next_ = reinterpret_cast<char*>(start);
   end_ = static_cast<char*>(mapping) + size;
-#if defined(MADV_HUGEPAGE)
-  ::madvise(next_, static_cast<std::size_t>(end_ - next_), MADV_HUGEPAGE);
-#endif
+  advise_huge_pages(next_, static_cast<std::size_t>(end_ - next_));
 }
 
 void* block_pool::allocate(std::size_t bytes) {

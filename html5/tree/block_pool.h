@@ -8,10 +8,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace tagweave::html5 {
+
+/// Asks for huge pages behind the whole huge pages within `size` bytes at
+/// `start`, not yet touched; where the kernel offers none, does nothing.
+void advise_huge_pages(void* start, std::size_t size);
+
+/// An array of `size` zero values, such as one per node of a tree: a large
+/// one is fresh pages from the system, which the kernel zeroes as they are
+/// first touched (calloc writes no zero there), backed by huge pages where
+/// offered; so it is touched once, by its first writes.
+template <typename T>
+class zeroed_array {
+  static_assert(std::is_trivially_copyable_v<T> &&
+                std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit zeroed_array(std::size_t size)
+      : values_(static_cast<T*>(std::calloc(size == 0 ? 1 : size, sizeof(T)))) {
+    if (!values_) throw std::bad_alloc();
+    advise_huge_pages(values_.get(), size * sizeof(T));
+  }
+  T& operator[](std::size_t i) { return values_.get()[i]; }
+  const T& operator[](std::size_t i) const { return values_.get()[i]; }
+
+ private:
+  struct free_values {
+    void operator()(T* values) const { std::free(values); }
+  };
+  std::unique_ptr<T, free_values> values_;
+};
 
 class block_pool {
  public:
