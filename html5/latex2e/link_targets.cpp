@@ -73,7 +73,7 @@ std::optional<std::string> in_page_id(std::string_view href,
 }
 
 link_targets page_link_targets(const document& doc, std::string_view page_file,
-                               const std::vector<bool>& reached) {
+                               const std::vector<bool>& left_out) {
   std::unordered_set<std::string> wanted;
   for (node_id n = 0; n < doc.size(); ++n) {
     if (doc[n].kind != node_kind::element || doc[n].name != tag::a) continue;
@@ -81,7 +81,10 @@ link_targets page_link_targets(const document& doc, std::string_view page_file,
     if (!href) continue;
     if (auto id = in_page_id(*href, page_file)) wanted.insert(std::move(*id));
   }
-  return name_targets(doc, wanted, reached);
+  // Most pages that link anywhere inside themselves do; a page that does
+  // not is spared the walk.
+  if (wanted.empty()) return {};
+  return name_targets(doc, wanted, reached_nodes(doc, left_out));
 }
 
 }  // namespace tagweave::latex2e

@@ -56,9 +56,10 @@ link_targets name_targets(const html5::document& doc,
 std::optional<std::string> in_page_id(std::string_view href,
                                       std::string_view page_file);
 
-/// The targets of a page converted alone: the ids its own links want.
+/// The targets of a page converted alone: the ids its own links want,
+/// among the nodes the walk reaches past the subtrees `left_out` marks.
 link_targets page_link_targets(const html5::document& doc,
                                std::string_view page_file,
-                               const std::vector<bool>& reached);
+                               const std::vector<bool>& left_out);
 
 }  // namespace tagweave::latex2e

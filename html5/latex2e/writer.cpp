@@ -185,8 +185,7 @@ class body_writer {
                                        : select_content(doc)),
         targets_(options.book
                      ? options.book->targets
-                     : page_link_targets(doc, options.page_file,
-                                         reached_nodes(doc, left_out_))),
+                     : page_link_targets(doc, options.page_file, left_out_)),
         top_heading_level_(shallowest_heading_level(doc, left_out_)),
         lone_images_(lone_images(doc, left_out_)),
         paragraph_start_(out.written()) {

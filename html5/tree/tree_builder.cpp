@@ -11,6 +11,7 @@
 namespace tagweave::html5 {
 tree_builder::tree_builder(document& doc)
     : doc_(doc),
+      open_(doc.source().size()),
       element_budget_(element_allowance +
                       doc.source().size() / min_bytes_per_element) {}
 

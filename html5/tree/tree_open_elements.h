@@ -51,6 +51,9 @@ enum class scope_kind : std::uint8_t {
 
 class open_elements {
  public:
+  /// A stack for the parse of `input_bytes` of input: a large input's
+  /// index of nodes takes its blocks from a pool of its own.
+  explicit open_elements(std::size_t input_bytes = 0) : pool_(input_bytes) {}
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   struct element_entry {
@@ -153,7 +156,8 @@ class open_elements {
   std::vector<std::uint32_t> top_foreign_;  ///< per tag ID
   /// Per scope kind, the positions of the elements that bound it.
   std::array<std::vector<std::uint32_t>, kinds> bounds_;
-  chunked_vector<std::uint32_t> index_of_node_;  ///< per node ID
+  block_pool pool_;  ///< declared before what takes its blocks
+  chunked_vector<std::uint32_t> index_of_node_{&pool_};  ///< per node ID
 };
 
 }  // namespace tagweave::html5
