@@ -1,8 +1,9 @@
-// The reader view's choice of content. Three passes over the tree, each
-// linear and each following the tree's own links instead of recursing: the
-// text and link text under every element (bottom-up), the marks that hold
-// anywhere and the candidates for main content and chrome (top-down), then
-// the choice between them.
+// The reader view's choice of content. Two linear passes, each following
+// the tree's own links instead of recursing: one walk that counts the text
+// and link text under every element on the way back up and, on the way
+// down, tracks what holds around it (ids, headings, sectioning, mains), so
+// that an element's marks and candidacy are settled when its counts are
+// complete; then the choice between the candidates.
 #include "html5/latex2e/content_selection.h"
 
 #include "html5/latex2e/element_roles.h"
@@ -93,8 +94,7 @@ class content_selector {
       : doc_(doc), counts_(doc.size()), skipped_(doc.size()) {}
 
   std::vector<bool> select() {
-    count_text();
-    mark_everywhere();
+    count_and_mark();
     if (!mains_.empty()) {
       keep_only_mains();
     } else {
@@ -161,11 +161,19 @@ class content_selector {
            is_html(n, tag::center) || is_html(n, tag::form);
   }
 
-  void count_text();
-  void mark_everywhere();
-  void enter_marking(node_id n);
-  void leave_marking(node_id n);
-  void note_candidates(node_id n);
+  /// What the walk keeps for each element it is inside.
+  struct open_element {
+    bool marking;     ///< not inside (or itself) an aria-hidden subtree
+    bool outer_main;  ///< a main inside no other
+    bool first_link;  ///< the page's first link
+  };
+
+  void count_and_mark();
+  bool enter(node_id n);
+  void leave(node_id n);
+  void enter_marking(node_id n, open_element& e);
+  void leave_marking(node_id n, const open_element& e);
+  void note_candidates(node_id n, bool outer_main);
   bool is_permalink(node_id a, std::string_view href) const;
   bool is_skip_link(node_id a, std::string_view href) const;
   std::string text_of(node_id n, std::uint64_t max_bytes) const;
@@ -187,7 +195,8 @@ class content_selector {
   std::vector<node_id> chrome_;
   std::vector<node_id> pending_;
 
-  // The top-down pass's state: where in the tree it is.
+  // The walk's state: where in the tree it is.
+  std::vector<open_element> open_;
   std::unordered_map<std::string_view, std::uint32_t> ids_on_path_;
   std::size_t terms_ = 0;       ///< headings and dt terms around
   std::size_t sectioning_ = 0;  ///< sectioning elements around
@@ -195,81 +204,88 @@ class content_selector {
   std::uint32_t links_seen_ = 0;
 };
 
-void content_selector::count_text() {
+void content_selector::count_and_mark() {
   walk(
-      doc_, document::root(),
-      [&](node_id n) {
-        switch (doc_[n].kind) {
-          case node_kind::text:
-            counts_[n].text = visible_bytes(doc_, n);
-            return true;
-          case node_kind::element:
-            if (body_ == no_node && is_html(n, tag::body)) body_ = n;
-            return role_of(doc_, n) != role::hidden;
-          case node_kind::document: return true;
-          default: return false;
-        }
-      },
-      [&](node_id n) {
-        text_counts& c = counts_[n];
-        if (is_link(n)) {
-          c.link_text = c.text;
-          c.links = text_counts::saturated_sum(c.links, 1);
-        }
-        if (is_heading(n)) {
-          c.headings = text_counts::saturated_sum(c.headings, 1);
-        }
-        node_id parent = doc_[n].parent;
-        if (parent != no_node) counts_[parent].add(c);
-      });
+      doc_, document::root(), [&](node_id n) { return enter(n); },
+      [&](node_id n) { leave(n); });
 }
 
-void content_selector::mark_everywhere() {
-  walk(
-      doc_, document::root(),
-      [&](node_id n) {
-        if (doc_[n].kind == node_kind::document) return true;
-        if (!shown(n)) return false;
-        auto aria_hidden = doc_.attribute(n, "aria-hidden");
-        if (aria_hidden && equal_ignoring_case(trimmed(*aria_hidden), "true")) {
-          leave_out(n);
-          return false;
-        }
-        enter_marking(n);
-        return true;
-      },
-      [&](node_id n) {
-        if (doc_[n].kind == node_kind::element) leave_marking(n);
-      });
+bool content_selector::enter(node_id n) {
+  switch (doc_[n].kind) {
+    case node_kind::text:
+      counts_[n].text = visible_bytes(doc_, n);
+      counts_[doc_[n].parent].add(counts_[n]);
+      return false;
+    case node_kind::element: break;
+    case node_kind::document: return true;
+    default: return false;
+  }
+  if (body_ == no_node && is_html(n, tag::body)) body_ = n;
+  if (role_of(doc_, n) == role::hidden) return false;
+  open_element e{!open_.empty() ? open_.back().marking : true, false, false};
+  auto aria_hidden = doc_.attribute(n, "aria-hidden");
+  if (e.marking && aria_hidden &&
+      equal_ignoring_case(trimmed(*aria_hidden), "true")) {
+    // Left out whole; its text still counts toward its ancestors'.
+    leave_out(n);
+    e.marking = false;
+  }
+  if (e.marking) enter_marking(n, e);
+  open_.push_back(e);
+  return true;
 }
 
-void content_selector::enter_marking(node_id n) {
+void content_selector::leave(node_id n) {
+  if (doc_[n].kind != node_kind::element) return;
+  text_counts& c = counts_[n];
+  if (is_link(n)) {
+    c.link_text = c.text;
+    c.links = text_counts::saturated_sum(c.links, 1);
+  }
+  if (is_heading(n)) c.headings = text_counts::saturated_sum(c.headings, 1);
+  counts_[doc_[n].parent].add(c);
+  open_element e = open_.back();
+  open_.pop_back();
+  if (e.marking) leave_marking(n, e);
+}
+
+// On the way down: what the element adds to the state around its subtree.
+void content_selector::enter_marking(node_id n, open_element& e) {
   if (auto id = doc_.attribute(n, "id")) ++ids_on_path_[*id];
   if (is_heading(n) || is_html(n, tag::dt)) ++terms_;
-  note_candidates(n);
+  if (is_main(n)) {
+    e.outer_main = mains_around_ == 0;
+    ++mains_around_;
+  }
   if (is_sectioning(n)) ++sectioning_;
-  if (!is_link(n)) return;
-  std::string_view href = trimmed(*doc_.attribute(n, "href"));
-  if (is_permalink(n, href) || is_skip_link(n, href)) leave_out(n);
-  ++links_seen_;
+  if (is_link(n)) e.first_link = links_seen_++ == 0;
 }
 
-void content_selector::leave_marking(node_id n) {
-  if (auto id = doc_.attribute(n, "id")) {
-    auto found = ids_on_path_.find(*id);
-    if (--found->second == 0) ids_on_path_.erase(found);
+// On the way up, with the element's counts complete: its marks, under the
+// state that held around it (its own id still on the path, for a permalink
+// to itself), then its candidacy, under the state outside it.
+void content_selector::leave_marking(node_id n, const open_element& e) {
+  if (is_link(n)) {
+    std::string_view href = trimmed(*doc_.attribute(n, "href"));
+    if (is_permalink(n, href) || (e.first_link && is_skip_link(n, href))) {
+      leave_out(n);
+    }
   }
   if (is_heading(n) || is_html(n, tag::dt)) --terms_;
   if (is_sectioning(n)) --sectioning_;
   if (is_main(n)) --mains_around_;
+  note_candidates(n, e.outer_main);
+  if (auto id = doc_.attribute(n, "id")) {
+    auto found = ids_on_path_.find(*id);
+    if (--found->second == 0) ids_on_path_.erase(found);
+  }
 }
 
 /// Records the outermost main elements that hold text, and the navigation,
 /// banners and footers, which are left out only when there is no main.
-void content_selector::note_candidates(node_id n) {
+void content_selector::note_candidates(node_id n, bool outer_main) {
   if (is_main(n)) {
-    if (mains_around_ == 0 && counts_[n].text > 0) mains_.push_back(n);
-    ++mains_around_;
+    if (outer_main && counts_[n].text > 0) mains_.push_back(n);
     return;
   }
   std::string_view role = role_word(n);
@@ -340,9 +356,10 @@ bool content_selector::is_permalink(node_id a, std::string_view href) const {
   return true;
 }
 
-/// The page's first link, to a place in the page, offering to skip to it.
+/// Whether the page's first link `a`, to a place in the page, offers to
+/// skip to it.
 bool content_selector::is_skip_link(node_id a, std::string_view href) const {
-  if (links_seen_ > 0 || href.empty() || href.front() != '#') return false;
+  if (href.empty() || href.front() != '#') return false;
   std::string text = text_of(a, max_skip_link_bytes);
   std::string words;
   bool space = false;

@@ -112,7 +112,7 @@ std::vector<attribute_view> document::attributes(node_id element) const {
   return out;
 }
 
-std::optional<std::string_view> document::attribute(
+std::optional<std::string_view> document::listed_attribute(
     node_id element, std::string_view name) const {
   const node& n = nodes_[element];
   for (std::uint32_t i = 0; i < n.count; ++i) {
@@ -123,9 +123,7 @@ std::optional<std::string_view> document::attribute(
       return view(r.value);
     }
   }
-  // Only <html> and <body> are given attributes late.
-  bool may_have_late = n.name == tag::html || n.name == tag::body;
-  if (may_have_late && late_names_.count(element) != 0) {
+  if (may_have_late_attributes(n) && late_names_.count(element) != 0) {
     for (const late_attribute& late : late_attributes_) {
       if (late.owner == element && view(late.record.name) == name) {
         return view(late.record.value);

@@ -129,9 +129,14 @@ class document {
   /// <html> or <body> start tag last).
   std::vector<attribute_view> attributes(node_id element) const;
   /// The value of an element's attribute without a namespace, if it has
-  /// one; allocates nothing.
+  /// one; allocates nothing. Inline for the many elements with none, which
+  /// the writer's passes ask about again and again.
   std::optional<std::string_view> attribute(node_id element,
-                                            std::string_view name) const;
+                                            std::string_view name) const {
+    const node& n = nodes_[element];
+    if (n.count == 0 && !may_have_late_attributes(n)) return std::nullopt;
+    return listed_attribute(element, name);
+  }
   attribute_span attribute_list(node_id element) const;
   std::vector<attribute_view> attributes_in(attribute_span span) const;
 
@@ -177,6 +182,12 @@ class document {
     attribute_record record;
   };
 
+  /// Only <html> and <body> are given attributes late.
+  static bool may_have_late_attributes(const node& n) {
+    return n.name == tag::html || n.name == tag::body;
+  }
+  std::optional<std::string_view> listed_attribute(node_id element,
+                                                   std::string_view name) const;
   node_id add_node(const node& n);
   void set_depth(node_id child);
   std::uint32_t add_run(string_ref text);
