@@ -4,6 +4,7 @@
 // a space or join two words.
 #pragma once
 
+#include "html5/latex2e/escape.h"
 #include "output/byte_sink.h"
 
 #include <cstddef>
@@ -42,10 +43,24 @@ class latex_lines {
     write(latex);
   }
   /// Ends a line longer than max_output_line with "%" and a line end.
-  void end_long_line();
+  /// Inline, as the writer asks before every word.
+  void end_long_line() {
+    if (out_.written() - line_start_ > max_output_line) write("%\n");
+  }
   /// The space between two words: a line end past wrap_column. Only here
   /// may a space follow a line end, which TeX would drop.
-  void write_space();
+  void write_space() {
+    std::size_t column = out_.written() - line_start_;
+    if (column > wrap_column) {
+      put('\n');
+    } else if (column == 0) {
+      // After a comment's line end whose token wrote nothing (a control
+      // character): TeX drops a space at the start of a line, not after {}.
+      write("{} ");
+    } else {
+      put(' ');
+    }
+  }
 
   std::size_t written() const { return out_.written(); }
   /// For escaping, which writes no line end of its own.
