@@ -151,6 +151,15 @@ const std::vector<selection_case> selection_cases = {
      "<a href=#c>skip to content</a>",
      {"Content", "skip"},
      {"Skip to main"}},
+    {"a skip link after links hidden from readers is still the first",
+     "<div aria-hidden=true><a href=/>Logolink</a></div>"
+     "<a href=#c>Skip to content</a><p id=c>Content",
+     {"Content"},
+     {"Logolink", "Skip to"}},
+    {"a skip link after another link stays",
+     "<a href=/>Homelink</a> <a href=#c>Skip to content</a><p id=c>Content",
+     {"Homelink", "Skip to", "Content"},
+     {}},
     {"table cells around a main stay cells; their text goes",
      "<table><tr><td><p>Leftcell</p></td><td><main><p>Maintext</p></main>"
      "</td></tr></table>",
