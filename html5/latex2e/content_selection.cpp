@@ -164,6 +164,7 @@ class content_selector {
   /// What the walk keeps for each element it is inside.
   struct open_element {
     bool marking;     ///< not inside (or itself) an aria-hidden subtree
+    bool main;        ///< a main element, or one whose role is main
     bool outer_main;  ///< a main inside no other
     bool first_link;  ///< the page's first link
   };
@@ -173,7 +174,7 @@ class content_selector {
   void leave(node_id n);
   void enter_marking(node_id n, open_element& e);
   void leave_marking(node_id n, const open_element& e);
-  void note_candidates(node_id n, bool outer_main);
+  void note_candidates(node_id n, const open_element& e);
   bool is_permalink(node_id a, std::string_view href) const;
   bool is_skip_link(node_id a, std::string_view href) const;
   std::string text_of(node_id n, std::uint64_t max_bytes) const;
@@ -222,7 +223,8 @@ bool content_selector::enter(node_id n) {
   }
   if (body_ == no_node && is_html(n, tag::body)) body_ = n;
   if (role_of(doc_, n) == role::hidden) return false;
-  open_element e{!open_.empty() ? open_.back().marking : true, false, false};
+  open_element e{!open_.empty() ? open_.back().marking : true, false, false,
+                 false};
   auto aria_hidden = doc_.attribute(n, "aria-hidden");
   if (e.marking && aria_hidden &&
       equal_ignoring_case(trimmed(*aria_hidden), "true")) {
@@ -253,7 +255,8 @@ void content_selector::leave(node_id n) {
 void content_selector::enter_marking(node_id n, open_element& e) {
   if (auto id = doc_.attribute(n, "id")) ++ids_on_path_[*id];
   if (is_heading(n) || is_html(n, tag::dt)) ++terms_;
-  if (is_main(n)) {
+  e.main = is_main(n);
+  if (e.main) {
     e.outer_main = mains_around_ == 0;
     ++mains_around_;
   }
@@ -273,8 +276,8 @@ void content_selector::leave_marking(node_id n, const open_element& e) {
   }
   if (is_heading(n) || is_html(n, tag::dt)) --terms_;
   if (is_sectioning(n)) --sectioning_;
-  if (is_main(n)) --mains_around_;
-  note_candidates(n, e.outer_main);
+  if (e.main) --mains_around_;
+  note_candidates(n, e);
   if (auto id = doc_.attribute(n, "id")) {
     auto found = ids_on_path_.find(*id);
     if (--found->second == 0) ids_on_path_.erase(found);
@@ -283,9 +286,9 @@ void content_selector::leave_marking(node_id n, const open_element& e) {
 
 /// Records the outermost main elements that hold text, and the navigation,
 /// banners and footers, which are left out only when there is no main.
-void content_selector::note_candidates(node_id n, bool outer_main) {
-  if (is_main(n)) {
-    if (outer_main && counts_[n].text > 0) mains_.push_back(n);
+void content_selector::note_candidates(node_id n, const open_element& e) {
+  if (e.main) {
+    if (e.outer_main && counts_[n].text > 0) mains_.push_back(n);
     return;
   }
   std::string_view role = role_word(n);
