@@ -4,9 +4,11 @@
 //
 //   tagweave_make_document mixed BYTES      an ordinary mixed page
 //   tagweave_make_document text BYTES       one text run without any mark-up
-//   tagweave_make_document SHAPE BYTES      a shape of testing/pathological.h
+//   tagweave_make_document SHAPE BYTES      a shape of testing/pathological.h,
+//                                           or an HTML page's of hostile_html.h
 //
 // The output is a function of the arguments alone.
+#include "testing/hostile_html.h"
 #include "testing/pathological.h"
 
 #include <cstdio>
@@ -34,6 +36,14 @@ const pathological_shape* find_shape(std::string_view name) {
   return nullptr;
 }
 
+const tagweave::testing::hostile_shape* find_hostile_page(
+    std::string_view name) {
+  for (const auto& shape : tagweave::testing::hostile_shapes()) {
+    if (shape.name == name) return &shape;
+  }
+  return nullptr;
+}
+
 bool make(std::string_view kind, std::size_t bytes, std::string& out) {
   if (kind == "mixed") {
     out = tagweave::testing::mixed_page_of(bytes);
@@ -41,6 +51,8 @@ bool make(std::string_view kind, std::size_t bytes, std::string& out) {
     out = one_text_run(bytes);
   } else if (const pathological_shape* shape = find_shape(kind)) {
     out = shape->make(tagweave::testing::count_for_size(*shape, bytes));
+  } else if (const auto* page = find_hostile_page(kind)) {
+    out = page->text(bytes);
   } else {
     return false;
   }

@@ -5,13 +5,15 @@
 // --html5 conversion's run the same shapes, for time and for peak heap.
 #pragma once
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+// After a standard header, which defines __GLIBC__ where glibc is the C
+// library.
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tagweave::testing {
 
