@@ -68,18 +68,13 @@ bool mostly_links(const text_counts& c) {
   return std::uint64_t{c.link_text} * 2 >= c.text;
 }
 
-/// The non-space bytes of a text node's data. The test has no branch, so
-/// that the compiler counts many bytes at a time.
+/// The non-space bytes of a text node's data.
 std::uint32_t visible_bytes(const document& doc, node_id text) {
-  std::uint32_t spaces = 0, all = 0;
+  std::uint32_t count = 0;
   doc.for_each_text_piece(text, [&](std::string_view piece) {
-    all += static_cast<std::uint32_t>(piece.size());
-    for (char c : piece) {
-      spaces +=
-          (c == ' ') | (c == '\t') | (c == '\n') | (c == '\f') | (c == '\r');
-    }
+    for (char c : piece) count += is_html_space(c) ? 0 : 1;
   });
-  return all - spaces;
+  return count;
 }
 
 std::string_view trimmed(std::string_view s) {
